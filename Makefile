@@ -1,16 +1,23 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are all a newcomer needs.
 PRESET ?= release
 
-.PHONY: run build test asan clean
+.PHONY: run build test asan clean configure
 
-build:
+configure:
 	cmake --preset $(PRESET) >/dev/null
+
+# Everything the preset builds: the program and, where GoogleTest is installed, the tests.
+build: configure
 	cmake --build --preset $(PRESET)
 
-run: build
+# The program alone, so a first run waits for the program's build and not the test suite's.
+run: configure
+	cmake --build --preset $(PRESET) --target cmatinv
 	./build/$(PRESET)/cmatinv
 
-test: build
+# test_programs comes first: without GoogleTest it stops at once with the reason.
+test: configure
+	cmake --build --preset $(PRESET) --target test_programs all
 	ctest --preset $(PRESET)
 
 asan:
