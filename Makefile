@@ -1,7 +1,8 @@
 # Thin wrapper over the CMake presets: `make run` and `make test` are all a newcomer needs.
 PRESET ?= release
+PREFIX ?= /usr/local
 
-.PHONY: run build test asan clean configure
+.PHONY: run build test asan install clean configure
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
@@ -22,6 +23,11 @@ test: configure
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# The program, its manual page and the README under $(DESTDIR)$(PREFIX); no test is built.
+install: configure
+	cmake --build --preset $(PRESET) --target cmatinv
+	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
 
 clean:
 	rm -rf build
