@@ -2,7 +2,7 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 
-.PHONY: run build test asan install clean configure
+.PHONY: run build test asan install package clean configure
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
@@ -28,6 +28,11 @@ asan:
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
+
+# build/$(PRESET)/cmatinv_<version>_<arch>.deb of the same files.
+package: configure
+	cmake --build --preset $(PRESET) --target cmatinv
+	cd build/$(PRESET) && cpack
 
 clean:
 	rm -rf build
