@@ -1,5 +1,7 @@
 #include "numeric/back_substitute.hpp"
 
+#include "numeric/row_operations.hpp"
+
 namespace cmatinv {
 
 // Each column of inv is solved on its own against the upper triangle of a; nothing below
@@ -17,7 +19,7 @@ void back_substitute(Workspace& ws) {
             subtract_multiple(ws.inv[s], ws.inv[k], ws.a[s][k], n);
         }
         const Complex diagonal = ws.a[s][s];
-        divide_row(ws.inv[s], diagonal, c_square_sum(diagonal), n);
+        divide_row(ws.inv[s], diagonal, square_sum(diagonal), n);
     }
 }
 

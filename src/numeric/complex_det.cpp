@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -59,9 +60,9 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
             ++exchanges;
         }
         const Complex pivot = w[p][p];
-        const double divisor = c_square_sum(pivot);
+        const double divisor = square_sum(pivot);
         for (int k = p + 1; k < n; ++k) {
-            const Complex mult = c_div_by(w[k][p], pivot, divisor);
+            const Complex mult = divide_by(w[k][p], pivot, divisor);
             // Only the columns right of p are updated: nothing reads columns 0 .. p of the
             // rows below again (later pivots, multipliers and exchanges look at columns
             // beyond p, the product at the diagonal), so their values could not change the

@@ -1,5 +1,6 @@
 #include "numeric/error_analysis.hpp"
 
+#include "numeric/row_operations.hpp"
 #include "output/matrix_text.hpp"
 
 namespace cmatinv {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
 #include "workspace/error_stop.hpp"
 
@@ -35,7 +36,7 @@ void eliminate_below(Workspace& ws, int p) {
     // The pivot row does not change while the rows below it are eliminated, so its magnitude
     // and the divisor of every multiplier are the same for each of them: formed once.
     const Complex pivot = ws.a[p][p];
-    const double divisor = c_square_sum(pivot);
+    const double divisor = square_sum(pivot);
     // c_mag squares without scaling, so a pivot below about 1e-162 has magnitude 0; a NaN
     // magnitude counts as zero too.
     if (!(std::sqrt(divisor) >= ZERO_PIVOT_TOLERANCE)) {
@@ -43,7 +44,7 @@ void eliminate_below(Workspace& ws, int p) {
         throw ErrorStop{1};
     }
     for (int k = p + 1; k < n; ++k) {
-        const Complex mult = c_div_by(ws.a[k][p], pivot, divisor);
+        const Complex mult = divide_by(ws.a[k][p], pivot, divisor);
         // One multiplier serves both rows: the row of inv is updated first, then that of a.
         subtract_multiple(ws.inv[k], ws.inv[p], mult, n);
         // Entries whose parts both fall below the threshold are set to (positive) zero. The

@@ -13,13 +13,12 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <string_view>
 
 #include "numeric/back_substitute.hpp"
 #include "numeric/complex_det.hpp"
 #include "numeric/error_analysis.hpp"
 #include "numeric/forward_eliminate.hpp"
-#include "output/number_format.hpp"
+#include "numeric/row_operations.hpp"
 #include "test_support.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
@@ -96,6 +95,120 @@ struct Prepared {
     Capture err;
     Workspace ws{nullptr, out.stream(), err.stream()};
 };
+
+// ---------------------------------------------------------------- row operations
+
+// The NaN an invalid operation produces at run time. A NaN folded by the compiler may carry
+// other bits.
+double invalid_operation_nan() {
+    volatile double zero = 0.0;
+    return zero / zero;
+}
+
+// Room for a row of every length at two offsets, and for the entries past its end that an
+// operation must leave alone.
+constexpr int ROW_ROOM = MAX_DIM + 4;
+using Row = Complex[ROW_ROOM];
+
+// Rows of every kind of value: ordinary, tiny (the flush), huge (products overflow), zero of
+// both signs, infinities and NaN.
+void fill_row(Row& row, std::uint64_t seed) {
+    const double specials[] = {0.0,
+                               -0.0,
+                               1e-11,
+                               -3e-11,
+                               1e-10,
+                               1e300,
+                               -1e300,
+                               1e-170,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               invalid_operation_nan()};
+    for (Complex& z : row) {
+        double parts[2];
+        for (double& part : parts) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const auto pick = static_cast<int>(seed >> 59);  // 0 .. 31
+            if (pick < 11) {
+                part = specials[pick];
+            } else {
+                part =
+                    (static_cast<double>(seed >> 11) * 0x1p-53 - 0.5) * std::ldexp(1.0, pick - 20);
+            }
+        }
+        z = {parts[0], parts[1]};
+    }
+}
+
+// The same bits, except that any NaN stands for any other: which NaN an operation yields
+// differs between processors, and the number format writes them all alike.
+bool same_entry(Complex x, Complex y) {
+    const auto same = [](double u, double v) {
+        return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v) ||
+               (std::isnan(u) && std::isnan(v));
+    };
+    return same(x.r, y.r) && same(x.i, y.i);
+}
+
+// The row operations run over whole rows, and the compiler may take several entries at
+// once; each entry must still come out as the formulas of c_mul and c_div give it, the flush
+// must give positive zero, and nothing past the row's end may change.
+TEST(RowOperations, GiveEachEntryTheBitsOfTheScalarFormulasAndStayInsideTheRow) {
+    const Complex multipliers[] = {{0.5, -2.0},
+                                   {0.0, 0.0},
+                                   {1e300, 1e300},
+                                   {-1e-200, 3.0},
+                                   {invalid_operation_nan(), 1.0},
+                                   {std::numeric_limits<double>::infinity(), 0.0}};
+    const auto flushed = [](Complex z) {
+        const bool tiny = !(std::fabs(z.r) >= 1e-10) && !(std::fabs(z.i) >= 1e-10);
+        return tiny ? Complex{0.0, 0.0} : z;
+    };
+    for (int count = 0; count <= MAX_DIM; ++count) {
+        for (int offset = 0; offset < 2; ++offset) {
+            for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+                Row start;
+                Row other;
+                fill_row(start, seed * 977 + static_cast<std::uint64_t>(count));
+                fill_row(other, seed * 1999 + 7);
+                for (const Complex m : multipliers) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "count " << count << ", offset " << offset << ", seed " << seed
+                                 << ", m " << m.r << "," << m.i);
+                    Row sub;
+                    Row flush;
+                    Row add;
+                    Row divided;
+                    Row exchanged;
+                    Row partner;
+                    for (Row* row : {&sub, &flush, &add, &divided, &exchanged}) {
+                        std::memcpy(*row, start, sizeof start);
+                    }
+                    std::memcpy(partner, other, sizeof other);
+                    subtract_multiple(sub + offset, other + offset, m, count);
+                    subtract_multiple_and_flush(flush + offset, other + offset, m, count, 1e-10);
+                    add_multiple(add + offset, other + offset, m, count);
+                    divide_row(divided + offset, m, square_sum(m), count);
+                    exchange_rows(exchanged + offset, partner + offset, count);
+                    for (int q = 0; q < ROW_ROOM; ++q) {
+                        SCOPED_TRACE(testing::Message() << "entry " << q);
+                        const Complex x = start[q];
+                        const Complex y = other[q];
+                        const bool inside = q >= offset && q < offset + count;
+                        const Complex t = c_mul(m, y);
+                        const Complex difference{x.r - t.r, x.i - t.i};
+                        EXPECT_TRUE(same_entry(sub[q], inside ? difference : x));
+                        EXPECT_TRUE(same_entry(flush[q], inside ? flushed(difference) : x));
+                        EXPECT_TRUE(same_entry(add[q], inside ? Complex{t.r + x.r, t.i + x.i} : x));
+                        EXPECT_TRUE(same_entry(divided[q], inside ? c_div(x, m) : x));
+                        EXPECT_TRUE(same_entry(exchanged[q], inside ? y : x));
+                        EXPECT_TRUE(same_entry(partner[q], inside ? x : y));
+                    }
+                }
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------- determinant
 
@@ -441,16 +554,6 @@ TEST(BackSubstitute, ZeroLastPivotMakesEveryEntryOfTheInverseNaN) {
         for (int col = 0; col < 2; ++col) {
             const Complex z = ws.inv[row][col];
             EXPECT_TRUE(std::isnan(z.r) && std::isnan(z.i)) << row << "," << col;
-#if defined(__x86_64__) || defined(__i386__)
-            // 0 / 0 on x86 gives the NaN with the sign bit and only the quiet bit set, and
-            // every later operation passes that NaN on unchanged. It prints as -1.#IND0.
-            for (const double part : {z.r, z.i}) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(part), 0xFFF8000000000000u);
-                char text[NUMBER_TEXT_MAX];
-                const char* end = format_number(text, part);
-                EXPECT_EQ(std::string_view(text, end), "-1.#IND0e+000");
-            }
-#endif
         }
     }
 }

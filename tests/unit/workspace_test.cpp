@@ -86,18 +86,23 @@ void fill(ComplexMatrix& m, double base) {
     }
 }
 
-TEST(ComplexArithmetic, SquaresThroughTheLibraryPowNotAMultiplication) {
-    // For these parts the C library's pow(x, 2.0) and x * x differ in the last bit; the
-    // squares must come from pow in every build type, never folded into a multiplication.
-    const double parts[] = {0x1.c70de4240ee4fp-15, 0x1.096e4a972b7b5p-106};
+TEST(ComplexArithmetic, SquaresAreExactProductsOnEveryProcessor) {
+    // Parts whose exact square lies so close to the midpoint between two doubles that
+    // glibc's pow(x, 2.0) rounds it away from x * x, both in its implementation with fused
+    // multiply-add and in the one without (the one glibc picks depends on the processor). A
+    // square taken with pow would make these results differ from one machine to the next.
+    const double parts[] = {0x1.01cd53e88c1fap-1, 0x1.0136846ef272cp-8, 0x1.003e57f033a43p+59,
+                            0x1.01029ba593c67p-97};
     for (const double x : parts) {
-        volatile double factor = x;
+        SCOPED_TRACE(testing::Message() << std::hexfloat << x);
+        volatile double factor = x;  // a product the compiler cannot turn into anything else
         const double product = factor * factor;
-        const double square = std::pow(x, 2.0);
-        ASSERT_NE(square, product) << "this C library squares exactly; nothing to show";
-        EXPECT_EQ(c_mag({x, 0.0}), std::sqrt(square));
-        const Complex quotient = c_div({x, 0.0}, {x, 0.0});
-        EXPECT_EQ(quotient.r, (x * x) / square);
+        for (const Complex z : {Complex{x, 0.0}, Complex{0.0, -x}}) {
+            EXPECT_EQ(c_mag(z), std::sqrt(product));
+            // z / z has the numerator x * x and the divisor the square: exactly 1 only when
+            // the two are the same double.
+            EXPECT_EQ(c_div(z, z).r, 1.0);
+        }
     }
 }
 
