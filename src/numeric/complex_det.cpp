@@ -27,6 +27,12 @@ int usable_row_below(const ComplexMatrix& w, int n, int p) {
     return -1;
 }
 
+// The sign change of an odd number of exchanges. A NaN part has no sign to change and stays
+// as it is: negating it would only flip its sign bit and so its printed text.
+double negated(double part) {
+    return std::isnan(part) ? part : -part;
+}
+
 }  // namespace
 
 void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
@@ -78,7 +84,7 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
         det = c_mul(det, w[p][p]);
     }
     if (exchanges % 2 != 0) {
-        det = {-det.r, -det.i};
+        det = {negated(det.r), negated(det.i)};
     }
     det_r = det.r;
     det_i = det.i;

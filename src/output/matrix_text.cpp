@@ -1,5 +1,8 @@
 #include "output/matrix_text.hpp"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace cmatinv {
@@ -14,13 +17,24 @@ char* append(char* out, std::string_view text) {
     return out + text.size();
 }
 
+// Processors differ in the NaN that an invalid operation (0 / 0, inf - inf, 0 x inf) yields:
+// x86 sets the sign bit and only the quiet bit, aarch64 leaves the sign bit clear, and a NaN
+// operand may pass its own sign on. Every computed NaN is written as the x86 one,
+// "-1.#IND0e+000", so that a run prints and writes the same bytes on every processor.
+constexpr double INVALID_OPERATION_NAN =
+    std::bit_cast<double>(std::uint64_t{0xfff8'0000'0000'0000});
+
+char* format_part(char* out, double part) {
+    return format_number(out, std::isnan(part) ? INVALID_OPERATION_NAN : part);
+}
+
 }  // namespace
 
 char* format_entry(char* out, Complex z, std::string_view tail) {
     *out++ = '(';
-    out = format_number(out, z.r);
+    out = format_part(out, z.r);
     out = append(out, " , ");
-    out = format_number(out, z.i);
+    out = format_part(out, z.i);
     return append(out, tail);
 }
 

@@ -33,7 +33,8 @@ inline bool shown_on_screen(int n) {
     return n <= SCREEN_MAX_DIM;
 }
 
-// "(" r " , " i tail. Returns the end of the text.
+// "(" r " , " i tail, every NaN part written "-1.#IND0e+000" whatever its bits (the matrix
+// sites and the determinant reports all come through here). Returns the end of the text.
 char* format_entry(char* out, Complex z, std::string_view tail);
 // One matrix row of `n` entries; returns its length (at most ROW_TEXT_MAX).
 std::size_t format_row(char* out, const Complex* row, int n, EntryLayout layout);

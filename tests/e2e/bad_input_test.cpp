@@ -6,8 +6,8 @@
 // compares standard output, standard error, exit status and the files left behind.
 //
 // The expected texts are put together from the dialogue's fixed texts. Numbers come from
-// working the arithmetic through by hand (IEEE doubles, x86: the NaN of an invalid
-// operation has its sign bit set and prints as -1.#IND0e+000).
+// working the arithmetic through by hand (IEEE doubles). Every NaN prints as
+// -1.#IND0e+000, whichever NaN the processor makes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -332,6 +332,16 @@ const Case CASES[] = {
      {{"inv_data.in", record_file({{ONE, ZERO}, {ZERO, "1.#INF0e+000 , 0.00000e+000"}})},
       {"inv_data.out", result_file(ALL_NAN)},
       {"inv_err.out", result_file(ALL_NAN)}},
+     ""},
+    // [[0, 1], [1, 1e309 = inf]]: the determinant exchanges the rows past the zero pivot;
+    // the multiplier is 0, and 0 x inf makes the reduced last entry, and so the product,
+    // NaN + NaN i. The exchange's sign change leaves the NaN as it is, and the gate refuses.
+    {"InfinityAfterAnExchangeGivesANaNDeterminant",
+     typed("2 1\n0 0 1 0\n1 0 1e309 0\n"),
+     {},
+     KEYBOARD + prompts(8) + refused(NAN_ENTRY),
+     1,
+     {{"inv_data.in", record_file({{ZERO, ONE}, {ONE, "1.#INF0e+000 , 0.00000e+000"}})}},
      ""},
     {"UnderflowBecomesZero",
      typed("2 1\n1 0\n1e-400 0\n0 0\n1 0\n"),

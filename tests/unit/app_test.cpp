@@ -1,10 +1,13 @@
 // The set-up dialogue and the run's sequence, driven through in-memory streams.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "app/read_setup.hpp"
+#include "app/run.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
 
@@ -72,6 +75,40 @@ TEST(SetupDialogue, AsksForDimensionAndMethodAndRefusesBadDimensions) {
         std::fclose(in);
         EXPECT_EQ(stopped, c.stops) << c.what;
         EXPECT_EQ(std::string(printed, printed_size), c.printed) << c.what;
+        std::free(printed);
+    }
+}
+
+// A determinant report writes a NaN part as x86's NaN of an invalid operation, also the NaN
+// with the sign bit clear that aarch64 makes. The NaN passes the gate's test on neither part,
+// so the input is refused with the report.
+TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
+    const double positive_nan = std::bit_cast<double>(std::uint64_t{0x7ff8'0000'0000'0000});
+    for (const bool exchanged : {false, true}) {
+        SCOPED_TRACE(exchanged ? "after an exchange" : "without exchange");
+        char* printed = nullptr;
+        std::size_t printed_size = 0;
+        std::FILE* out = open_memstream(&printed, &printed_size);
+        int status = 0;
+        {
+            Workspace ws(nullptr, out, nullptr);
+            clear_workspace(ws);
+            ws.n = 2;
+            // [[1, 0], [0, NaN]], or its rows exchanged: the one exchange past the zero
+            // pivot changes the sign of a number, never of a NaN.
+            ws.a[exchanged ? 1 : 0][0] = {1, 0};
+            ws.a[exchanged ? 0 : 1][1] = {positive_nan, 0};
+            save_input_copy(ws);
+            try {
+                invert_and_report(ws);
+            } catch (const ErrorStop& stop) {
+                status = stop.status;
+            }
+        }
+        std::fclose(out);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(std::string(printed, printed_size),
+                  "\n\n Error:  determinant of input matrix  = (-1.#IND0e+000 , -1.#IND0e+000)\n");
         std::free(printed);
     }
 }

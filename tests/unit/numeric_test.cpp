@@ -274,6 +274,23 @@ TEST(ComplexDet, ExchangesPastAZeroPivotAndSignsByTheNumberOfExchanges) {
     }
 }
 
+// The sign change of an odd number of exchanges is for numbers: a NaN part keeps its bits.
+// Negated, a NaN with the sign bit clear (as aarch64 makes it) would turn into x86's and the
+// other way round.
+TEST(ComplexDet, LeavesANaNPartAsItIsWhenChangingTheSign) {
+    const double positive_nan = std::bit_cast<double>(std::uint64_t{0x7ff8'0000'0000'0000});
+    const double negative_nan = std::bit_cast<double>(std::uint64_t{0xfff8'0000'0000'0000});
+    const Complex o{0, 0};
+    const Complex l{1, 0};
+    for (const double nan : {positive_nan, negative_nan}) {
+        // One exchange; then the NaN spreads into both parts of the reduced last entry and of
+        // the product, each operation passing on the one NaN it is given.
+        const Complex det = det_of(2, matrix(2, {o, l, l, {nan, 0}}));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(det.r), std::bit_cast<std::uint64_t>(nan));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(det.i), std::bit_cast<std::uint64_t>(nan));
+    }
+}
+
 TEST(ComplexDet, ExchangesPastATinyLeadingPivotForTheTrueDeterminant) {
     // (1e-51 + 1e-51i) * 4 - 2 * 3 = -6 + 4e-51i. The leading pivot counts as zero; the
     // exchange with the row below gives the true value instead of 0.

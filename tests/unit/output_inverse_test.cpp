@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +122,22 @@ TEST_F(ResultWriter, InverseEndsScreenRowsWithABlankAndFileRowsBare) {
     write_inverse(workspace(2, m));
     const std::string row0 = "(1.00000e+000 , 0.00000e+000)\t(-5.00000e-001 , 2.00000e+000)";
     const std::string row1 = "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000)";
+    EXPECT_EQ(screen(), INVERSE_HEADING + row0 + " \n" + row1 + " \n");
+    EXPECT_EQ(content("inv_data.out"), row0 + "\r\n" + row1 + "\r\n");
+}
+
+// The NaN that aarch64 makes for an invalid operation has the sign bit clear; x86's has it
+// set. Both sites write it as x86's on every processor.
+TEST_F(ResultWriter, WritesANaNWithTheSignBitClearAsTheNaNOfAnInvalidOperation) {
+    const double positive_nan = std::bit_cast<double>(std::uint64_t{0x7ff8'0000'0000'0000});
+    ComplexMatrix m{};
+    m[0][0] = {positive_nan, 1};
+    m[0][1] = {0, positive_nan};
+    m[1][0] = {-positive_nan, -positive_nan};
+    m[1][1] = {1, 0};
+    write_inverse(workspace(2, m));
+    const std::string row0 = "(-1.#IND0e+000 , 1.00000e+000)\t(0.00000e+000 , -1.#IND0e+000)";
+    const std::string row1 = "(-1.#IND0e+000 , -1.#IND0e+000)\t(1.00000e+000 , 0.00000e+000)";
     EXPECT_EQ(screen(), INVERSE_HEADING + row0 + " \n" + row1 + " \n");
     EXPECT_EQ(content("inv_data.out"), row0 + "\r\n" + row1 + "\r\n");
 }

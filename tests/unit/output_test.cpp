@@ -122,6 +122,32 @@ TEST(MatrixText, WritesEntriesWithTheSitesTail) {
     }
 }
 
+// format_number writes each NaN by its bits (the table above); a computed value reaches it
+// through format_entry, where every NaN reads as the one x86 makes for an invalid operation,
+// so that aarch64, whose invalid operations give the sign bit clear, prints the same text.
+TEST(MatrixText, WritesEveryNaNPartAsTheNaNOfAnInvalidOperation) {
+    const double nans[] = {
+        from_bits(0x7FF8000000000000),  // aarch64's invalid operation: sign clear
+        from_bits(0xFFF8000000000000),  // x86's
+        from_bits(0x7FF8000000000001),  // with a payload
+        from_bits(0xFFF0000000000001),  // signalling, sign set
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double nan : nans) {
+        SCOPED_TRACE(testing::Message() << std::hex << std::bit_cast<std::uint64_t>(nan));
+        char buffer[ENTRY_TEXT_MAX];
+        EXPECT_EQ(std::string(buffer, format_entry(buffer, {nan, nan}, PLAIN_LAYOUT.first)),
+                  "(-1.#IND0e+000 , -1.#IND0e+000)\t");
+        // The other part is written as it is: infinities and zero keep their own texts.
+        EXPECT_EQ(std::string(buffer, format_entry(buffer, {inf, nan}, "")),
+                  "(1.#INF0e+000 , -1.#IND0e+000");
+        EXPECT_EQ(std::string(buffer, format_entry(buffer, {nan, -inf}, "")),
+                  "(-1.#IND0e+000 , -1.#INF0e+000");
+        EXPECT_EQ(std::string(buffer, format_entry(buffer, {-0.0, nan}, "")),
+                  "(0.00000e+000 , -1.#IND0e+000");
+    }
+}
+
 TEST(MatrixText, RowHasATabBetweenEntriesAndTheLastColumnsTail) {
     const Complex row[] = {{1.0, 0.0}, {-0.5, 2.0}};
     char buffer[ROW_TEXT_MAX];
