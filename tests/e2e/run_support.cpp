@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -32,7 +33,33 @@ constexpr bool LIMIT_ADDRESS_SPACE = true;
 #endif
 constexpr rlim_t ADDRESS_SPACE_LIMIT = 12 * 1024 * 1024;
 
+std::vector<std::string> words(const char* text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        found.push_back(word);
+    }
+    return found;
+}
+
+Program from_environment() {
+    Program program;
+    const char* runner = std::getenv("CMATINV_TEST_RUNNER");
+    program.command = words(runner != nullptr ? runner : "");
+    program.has_runner = !program.command.empty();
+    const char* binary = std::getenv("CMATINV_TEST_BINARY");
+    // Absolute: the program starts in the run directory.
+    program.command.push_back(
+        fs::absolute(binary != nullptr && *binary != '\0' ? binary : CMATINV_BINARY).string());
+    return program;
+}
+
 }  // namespace
+
+const Program& program_under_test() {
+    static const Program program = from_environment();
+    return program;
+}
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -92,6 +119,14 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir) {
     const fs::path out_path = capture_dir / "stdout";
     const fs::path err_path = capture_dir / "stderr";
+    // Made before the fork: the child only calls what is safe there.
+    const Program& program = program_under_test();
+    std::vector<char*> argv;
+    for (const std::string& word : program.command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    const bool limit_address_space = LIMIT_ADDRESS_SPACE && !program.has_runner;
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal
@@ -114,13 +149,17 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                 close(fd);
             }
         }
-        if (LIMIT_ADDRESS_SPACE) {
+        if (limit_address_space) {
             const rlimit limit{ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT};
             if (setrlimit(RLIMIT_AS, &limit) != 0) {
                 _exit(126);
             }
         }
-        execl(CMATINV_BINARY, "cmatinv", static_cast<char*>(nullptr));
+        if (program.has_runner) {
+            execvp(argv[0], argv.data());  // the runner may be a name on the PATH
+        } else {
+            execv(argv[0], argv.data());
+        }
         _exit(127);
     }
     RunResult result;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -33,10 +34,25 @@ struct RunResult {
     std::string err;
 };
 
+// The program the tests run, and how: two environment variables let the same expectations
+// hold another build of it, for instance one for another processor under an emulator.
+//   CMATINV_TEST_BINARY  the path of the program to run instead of the one built with the
+//                        tests (a relative path counts from where the tests start)
+//   CMATINV_TEST_RUNNER  a command put before the program, split on blanks
+//                        (e.g. "qemu-aarch64-static"), looked up on the PATH; empty or
+//                        unset: none
+struct Program {
+    std::vector<std::string> command;  // the runner's words, then the program
+    bool has_runner = false;
+};
+const Program& program_under_test();
+
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
-// when `stdin_path` is empty; standard output and error are kept in `capture_dir`. Outside
-// sanitizer builds the address space is limited to 12 MiB, so huge inputs must be read in
-// bounded memory. A run still going after 60 s is killed and reported as timed out.
+// when `stdin_path` is empty; standard output and error are kept in `capture_dir`. The
+// address space is limited to 12 MiB, so huge inputs must be read in bounded memory; not in
+// sanitizer builds, which reserve terabytes up front, and not under a runner, since an
+// emulator maps far more than the program itself. A run still going after 60 s is killed
+// and reported as timed out.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir);
 
