@@ -1,0 +1,15 @@
+# Cross-build for 64-bit ARM Linux with Debian's cross compiler (g++-aarch64-linux-gnu);
+# the program runs under qemu-aarch64-static. GCC contracts a * b + c into one fused
+# multiply-add by default on aarch64; the project's -ffp-contract=off keeps every
+# operation rounded on its own there as well.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
