@@ -2,12 +2,22 @@
 
 namespace cmatinv {
 
-// Waits for one key press on the terminal at `tty_path` (the controlling terminal by
-// default), independent of standard input. Input typed ahead before the wait is discarded;
-// the key is read without echo and without waiting for Enter, Ctrl+C included, together with
-// the rest of a cursor key's escape sequence or of a UTF-8 character. The terminal's mode is
-// restored afterwards, also when SIGHUP, SIGINT or SIGTERM ends the process during the wait.
-// Returns the key's first byte, or -1 when there is no terminal to read or it closed.
-int wait_for_key(const char* tty_path = "/dev/tty");
+// The console the final key is read from: the controlling terminal, or on Windows the
+// console's own input buffer, never standard input.
+#if defined(_WIN32)
+inline constexpr const char* CONSOLE_INPUT = "CONIN$";
+#else
+inline constexpr const char* CONSOLE_INPUT = "/dev/tty";
+#endif
+
+// Waits for one key press on the console at `console_path`, independent of standard input.
+// Input typed ahead before the wait is discarded; the key is read without echo and without
+// waiting for Enter, Ctrl+C included, and consumed whole (the rest of a cursor key's escape
+// sequence or of a UTF-8 character on a terminal, both halves of a character beyond U+FFFF on
+// a Windows console). The console's mode is restored afterwards, also when the process is
+// ended during the wait (SIGHUP, SIGINT or SIGTERM on a terminal; the console closing or
+// Ctrl+Break on Windows). Returns the key's first code, or -1 when there is no console to
+// read or it closed.
+int wait_for_key(const char* console_path = CONSOLE_INPUT);
 
 }  // namespace cmatinv

@@ -1,5 +1,3 @@
-#include "console/key_wait.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -7,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+
+#include "console/key_wait.hpp"
 
 namespace cmatinv {
 namespace {
@@ -163,8 +163,8 @@ int read_key(int fd) {
 
 }  // namespace
 
-int wait_for_key(const char* tty_path) {
-    const int fd = open(tty_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+int wait_for_key(const char* console_path) {
+    const int fd = open(console_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
