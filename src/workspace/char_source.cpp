@@ -14,7 +14,7 @@ bool CharSource::fill(int count) {
         if (ended_ || in_ == nullptr) {
             return false;
         }
-        const int c = getc_unlocked(in_);
+        const int c = getc_without_lock(in_);
         if (c == EOF) {
             mark_end();
             return false;

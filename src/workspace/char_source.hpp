@@ -4,6 +4,15 @@
 
 namespace cmatinv {
 
+// The next character of `in`, without taking the stream's lock: the program has one thread.
+inline int getc_without_lock(std::FILE* in) {
+#if defined(_WIN32)
+    return _getc_nolock(in);
+#else
+    return getc_unlocked(in);
+#endif
+}
+
 // A character stream with a few characters of look-ahead over a FILE*. The number reader
 // needs to look past a sign, a point or an exponent letter before it knows whether they
 // belong to the number; whatever it does not take stays here, unread, for the next read.
@@ -29,7 +38,7 @@ public:
             return buffer_[(start_ + ahead) % LOOKAHEAD];
         }
         if (ahead == size_ && ahead < LOOKAHEAD && !ended_ && in_ != nullptr) {
-            const int c = getc_unlocked(in_);
+            const int c = getc_without_lock(in_);
             if (c != EOF) {
                 buffer_[(start_ + size_) % LOOKAHEAD] = c;
                 ++size_;
@@ -75,13 +84,14 @@ private:
         return static_cast<unsigned char>(*in_->_IO_read_ptr++);
     }
 #else
-    bool buffered(int) const {
+    // Elsewhere every character comes through getc_without_lock.
+    static bool buffered(int /*count*/) {
         return false;
     }
-    int buffered_char(int) const {
+    static int buffered_char(int /*ahead*/) {
         return END;
     }
-    int take_buffered() {
+    static int take_buffered() {
         return END;
     }
 #endif
