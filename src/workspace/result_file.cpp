@@ -1,5 +1,7 @@
 #include "workspace/result_file.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +15,11 @@ void ResultFile::open(const char* name, std::FILE* err) {
     // Binary mode: the CR LF line ends are written here, not by the platform.
     stream_ = std::fopen(name, "wb");
     if (stream_ == nullptr) {
+        // Windows refuses a folder in the way as "permission denied"; the folder is the reason.
+        struct stat status {};
+        if (errno == EACCES && stat(name, &status) == 0 && S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
+        }
         fail("cannot create");
     }
 }
@@ -46,9 +53,15 @@ void ResultFile::close() {
     }
     std::FILE* stream = stream_;
     stream_ = nullptr;
-    // fclose flushes the buffer; a full disk shows up here at the latest.
-    if (std::fclose(stream) != 0) {
-        stream_ = nullptr;
+    // A full disk shows up when the buffer is flushed, at the latest here. The flush is asked
+    // for on its own: not every C library's fclose reports a flush that failed.
+    const bool flushed = std::fflush(stream) == 0;
+    const int flush_error = errno;
+    const bool closed = std::fclose(stream) == 0;
+    if (!flushed) {
+        errno = flush_error;
+    }
+    if (!flushed || !closed) {
         fail("cannot write");
     }
 }
