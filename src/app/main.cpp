@@ -1,5 +1,10 @@
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "app/run.hpp"
 #include "console/key_wait.hpp"
 #include "workspace/error_stop.hpp"
@@ -7,6 +12,12 @@
 // Command-line arguments are ignored.
 int main() {
     using namespace cmatinv;
+#if defined(_WIN32)
+    // Standard output stays in text mode: every line end reaches the console, a pipe or a file
+    // as CR LF, as with every Windows console program. The one-line reasons on standard error
+    // are read by scripts as well as people, so they are the same bytes on every platform.
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     Workspace ws(stdin, stdout, stderr);
     int status = 0;
     try {
