@@ -66,6 +66,16 @@ TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
     expect_same_files(expected_files, snapshot(run_dir));
 }
 
+// The Windows program's standard output is compared through this reading: every line end
+// must have come as CR LF, and nothing else may change.
+TEST(StdoutLineEnds, ReadsCrLfAsLfAndShowsALineFeedWithoutCr) {
+    EXPECT_EQ(lf_from_crlf("\r\n Enter n \r\n"), "\n Enter n \n");
+    EXPECT_EQ(lf_from_crlf("a\r\r\nb\rc"), "a\r\nb\rc");
+    EXPECT_EQ(lf_from_crlf("a\nb\r\n"), "a" + BARE_LINE_FEED + "\nb\n");
+    EXPECT_EQ(lf_from_crlf("\n"), BARE_LINE_FEED + "\n");
+    EXPECT_EQ(lf_from_crlf(""), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;

@@ -54,11 +54,33 @@ Program from_environment() {
     return program;
 }
 
+// CMATINV_TEST_STDOUT_CRLF=1: the program writes standard output in text mode with CR LF line
+// ends (the Windows program), and the expectations hold LF.
+bool stdout_in_crlf() {
+    const char* flag = std::getenv("CMATINV_TEST_STDOUT_CRLF");
+    return flag != nullptr && std::string(flag) == "1";
+}
+
 }  // namespace
 
 const Program& program_under_test() {
     static const Program program = from_environment();
     return program;
+}
+
+std::string lf_from_crlf(const std::string& text) {
+    std::string read;
+    read.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+            continue;
+        }
+        if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) {
+            read += BARE_LINE_FEED;
+        }
+        read += text[k];
+    }
+    return read;
 }
 
 std::string read_file(const fs::path& path) {
@@ -175,7 +197,7 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_path);
+    result.out = stdout_in_crlf() ? lf_from_crlf(read_file(out_path)) : read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }

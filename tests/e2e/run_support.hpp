@@ -27,6 +27,12 @@ std::string shown(const std::string& text);
 // or not expected at all.
 void expect_same_files(const Snapshot& expected, const Snapshot& actual);
 
+// Standard output as the expectations hold it, from a program that writes every line end as
+// CR LF: each CR LF becomes LF. A line feed without its carriage return is marked with
+// BARE_LINE_FEED, so that it shows as a difference where it stands.
+inline const std::string BARE_LINE_FEED = "<LF without CR>";
+std::string lf_from_crlf(const std::string& text);
+
 struct RunResult {
     int status = -1;
     bool timed_out = false;
@@ -48,11 +54,11 @@ struct Program {
 const Program& program_under_test();
 
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
-// when `stdin_path` is empty; standard output and error are kept in `capture_dir`. The
-// address space is limited to 12 MiB, so huge inputs must be read in bounded memory; not in
-// sanitizer builds, which reserve terabytes up front, and not under a runner, since an
-// emulator maps far more than the program itself. A run still going after 60 s is killed
-// and reported as timed out.
+// when `stdin_path` is empty; standard output and error are kept in `capture_dir` (standard
+// output read through lf_from_crlf when CMATINV_TEST_STDOUT_CRLF is 1). The address space is
+// limited to 12 MiB, so huge inputs must be read in bounded memory; not in sanitizer builds,
+// which reserve terabytes up front, and not under a runner, since an emulator maps far more
+// than the program itself. A run still going after 60 s is killed and reported as timed out.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir);
 
