@@ -2,7 +2,7 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 
-.PHONY: run build test asan install package clean configure
+.PHONY: run build test asan install package windows test-windows clean configure
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
@@ -33,6 +33,15 @@ install: configure
 package: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	cd build/$(PRESET) && cpack
+
+# The Windows program, cross-compiled with MinGW-w64: build/windows/cmatinv.exe.
+windows:
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
+
+# The end-to-end tests on cmatinv.exe under Wine.
+test-windows:
+	.ci/windows
 
 clean:
 	rm -rf build
