@@ -627,4 +627,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(CASES),
                              return std::string(info.param.name);
                          });
 
+// Names with characters that Windows refuses in a file name and Linux takes as they are. The
+// file is laid under each name and the run names it: the Windows program ends with "Input
+// file error" and leaves the folder as it was, the Linux program reads the matrix.
+TEST(InputFileName, NameWindowsRefusesIsAnInputFileErrorThere) {
+    for (const std::string name : {"m?", "m*", "a<b", "a>b", "a|b", "a\"b"}) {
+        SCOPED_TRACE(name);
+        TempRoot root;
+        write_file(root.run() / name, DIAG_2_4_FILE);
+        const Snapshot before = snapshot(root.run());
+        const fs::path typed = root.capture() / "stdin";
+        write_file(typed, "2 2 " + name + "\n");
+
+        const RunResult result = run_binary(root.run(), typed, root.capture());
+
+        ASSERT_FALSE(result.timed_out) << "the run did not end";
+        EXPECT_EQ(result.err, "");
+        if (program_is_for_windows()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, FROM_FILE + FILE_ERROR);
+            expect_same_files(before, snapshot(root.run()));
+        } else {
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out, DIAG_2_4_RUN);
+        }
+    }
+}
+
 }  // namespace

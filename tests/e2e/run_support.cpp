@@ -68,6 +68,10 @@ const Program& program_under_test() {
     return program;
 }
 
+bool program_is_for_windows() {
+    return fs::path(program_under_test().command.back()).extension() == ".exe";
+}
+
 std::string lf_from_crlf(const std::string& text) {
     std::string read;
     read.reserve(text.size());

@@ -27,6 +27,9 @@ std::string shown(const std::string& text);
 // or not expected at all.
 void expect_same_files(const Snapshot& expected, const Snapshot& actual);
 
+// Whether the program under test is a Windows program (CMATINV_TEST_BINARY names a .exe).
+bool program_is_for_windows();
+
 // Standard output as the expectations hold it, from a program that writes every line end as
 // CR LF: each CR LF becomes LF. A line feed without its carriage return is marked with
 // BARE_LINE_FEED, so that it shows as a difference where it stands.
