@@ -54,13 +54,6 @@ Program from_environment() {
     return program;
 }
 
-// CMATINV_TEST_STDOUT_CRLF=1: the program writes standard output in text mode with CR LF line
-// ends (the Windows program), and the expectations hold LF.
-bool stdout_in_crlf() {
-    const char* flag = std::getenv("CMATINV_TEST_STDOUT_CRLF");
-    return flag != nullptr && std::string(flag) == "1";
-}
-
 }  // namespace
 
 const Program& program_under_test() {
@@ -201,7 +194,8 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = stdout_in_crlf() ? lf_from_crlf(read_file(out_path)) : read_file(out_path);
+    // A Windows program writes standard output in text mode; the expectations hold LF.
+    result.out = program_is_for_windows() ? lf_from_crlf(read_file(out_path)) : read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }

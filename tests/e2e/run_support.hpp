@@ -27,7 +27,8 @@ std::string shown(const std::string& text);
 // or not expected at all.
 void expect_same_files(const Snapshot& expected, const Snapshot& actual);
 
-// Whether the program under test is a Windows program (CMATINV_TEST_BINARY names a .exe).
+// Whether the program under test is a Windows program (CMATINV_TEST_BINARY names a .exe,
+// run under Wine): its standard output has CR LF line ends, and Windows refuses some names.
 bool program_is_for_windows();
 
 // Standard output as the expectations hold it, from a program that writes every line end as
@@ -58,10 +59,11 @@ const Program& program_under_test();
 
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
 // when `stdin_path` is empty; standard output and error are kept in `capture_dir` (standard
-// output read through lf_from_crlf when CMATINV_TEST_STDOUT_CRLF is 1). The address space is
-// limited to 12 MiB, so huge inputs must be read in bounded memory; not in sanitizer builds,
-// which reserve terabytes up front, and not under a runner, since an emulator maps far more
-// than the program itself. A run still going after 60 s is killed and reported as timed out.
+// output read through lf_from_crlf when the program is a Windows program). The address
+// space is limited to 12 MiB, so huge inputs must be read in bounded memory; not in sanitizer
+// builds, which reserve terabytes up front, and not under a runner, since an emulator maps
+// far more than the program itself. A run still going after 60 s is killed and reported as
+// timed out.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir);
 
