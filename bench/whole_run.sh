@@ -1,15 +1,29 @@
 #!/bin/sh
-# One whole run of cmatinv on a 20 x 20 matrix read from a file, measured three ways:
-#   wall time   the median of many runs (hyperfine), next to /bin/true in the same call
-#   instructions executed, by callgrind (valgrind knows no AVX-512, so under it the program
-#               takes its AVX2 row operations; the count is that of that path)
+# One whole run of cmatinv on a 20 x 20 matrix read from a file, against two anchors:
+#   io_floor    the least the same job costs: the same answers and input file read, as many
+#               bytes written to standard output and both result files, no arithmetic and no
+#               formatting (bench/io_floor.cpp, linked statically like the Release program)
+#   /bin/true   starting a program at all (dynamically linked)
+# measured three ways:
+#   wall time   paired: the programs run in turns (bench/paired_run.cpp), so that the load of
+#               the machine at a moment hits all of them alike; ROUNDS rounds of RUNS turns,
+#               the median per round and program, and the ratio cmatinv / io_floor per round
+#   instructions executed, by callgrind
 #   peak RSS    the maximum resident set size, by /usr/bin/time -v
-# Usage: bench/whole_run.sh [path/to/cmatinv]   (default: build/release/cmatinv)
-# The run takes place in a new directory under $TMPDIR (default /tmp).
-# Needs hyperfine, valgrind and GNU time (Debian: hyperfine valgrind time).
+# Usage: bench/whole_run.sh [path/to/cmatinv] [path/to/bench/folder]
+#   defaults: build/release/cmatinv and build/bench/bench (cmake --preset bench &&
+#   cmake --build --preset bench builds io_floor and paired_run there)
+# ROUNDS (default 3), RUNS (default 300) and WARMUP (default 30) change the paired run.
+# The runs take place in a new directory under $TMPDIR (default /tmp).
+# Needs valgrind and GNU time (Debian: valgrind time).
 set -eu
 
 binary=$(realpath "${1:-build/release/cmatinv}")
+tools=$(realpath "${2:-build/bench/bench}")
+floor=$tools/io_floor
+rounds=${ROUNDS:-3}
+runs=${RUNS:-300}
+warmup=${WARMUP:-30}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -30,48 +44,61 @@ run_detached() {
     setsid "$@"
 }
 
-# Wall time. Both commands read the same answers through the same shell, whose start-up
-# hyperfine measures and subtracts. Each run writes its result files into a directory without
-# earlier ones: ext4 pushes a file that is truncated and rewritten to the disk when it is
-# closed, which would measure the disk, not the program.
-run_detached hyperfine --warmup 50 --runs 1000 --export-json times.json \
-    --prepare 'rm -f inv_data.out inv_err.out' \
-    --command-name cmatinv "'$binary' < answers.txt > /dev/null" \
-    --command-name /bin/true "/bin/true < answers.txt > /dev/null" > hyperfine.txt 2>&1 || {
-    cat hyperfine.txt
-    exit 1
-}
-medians=$(tr -d ' \n' < times.json | grep -o '"median":[0-9.e+-]*' | cut -d: -f2)
-median_cmatinv=$(echo "$medians" | sed -n 1p)
-median_true=$(echo "$medians" | sed -n 2p)
-
-# Instructions.
-run_detached valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$binary" \
-    < answers.txt > /dev/null 2> callgrind.txt
-instructions=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.txt)
-
-# Peak resident memory, of cmatinv and of /bin/true.
-peak_kib() {
-    run_detached /usr/bin/time -v "$@" < answers.txt 2>&1 > /dev/null |
-        sed -n 's/.*Maximum resident set size (kbytes): *//p'
-}
-rss_cmatinv=$(peak_kib "$binary")
-rss_true=$(peak_kib /bin/true)
-
-# The run must have completed: both result files, 20 lines each.
+# One run of cmatinv first: it must complete (both result files, 20 lines each), and the floor
+# writes as many bytes as it did.
+run_detached "$binary" < answers.txt > screen.txt
 for file in inv_data.out inv_err.out; do
     if [ "$(wc -l < "$file")" -ne 20 ]; then
         echo "whole_run.sh: $file is incomplete; the run did not complete" >&2
         exit 1
     fi
 done
+sizes="$(wc -c < screen.txt) $(wc -c < inv_data.out) $(wc -c < inv_err.out)"
+# shellcheck disable=SC2086
+run_detached "$floor" $sizes < answers.txt > floor_screen.txt
+floor_sizes="$(wc -c < floor_screen.txt) $(wc -c < inv_data.out) $(wc -c < inv_err.out)"
+if [ "$floor_sizes" != "$sizes" ]; then
+    echo "whole_run.sh: io_floor wrote $floor_sizes bytes, cmatinv $sizes" >&2
+    exit 1
+fi
 
-awk -v c="$median_cmatinv" -v t="$median_true" -v i="$instructions" \
-    -v r="$rss_cmatinv" -v rt="$rss_true" 'BEGIN {
-    printf "n = 20, file input (800 numbers of 17 significant digits)\n"
-    printf "wall time, median:  cmatinv %.3f ms   /bin/true %.3f ms   ratio %.2f   (target <= 2.0)\n",
-        c * 1000, t * 1000, c / t
-    printf "instructions:       %.3f M   (target <= 1.5 M)\n", i / 1e6
-    printf "peak RSS:           cmatinv %.2f MiB   /bin/true %.2f MiB   (target <= 1.5 MiB)\n",
-        r / 1024, rt / 1024
+# Wall time, paired. The load of the machine is shown before and after: other jobs slow the
+# programs alike, but not always by the same factor.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# shellcheck disable=SC2086
+"$tools/paired_run" "$rounds" "$runs" "$warmup" answers.txt \
+    "$binary" -- "$floor" $sizes -- /bin/true | tee paired.txt
+medians=$(tail -n 1 paired.txt)
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# Instructions.
+instructions() {
+    run_detached valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$@" \
+        < answers.txt 2>&1 > /dev/null | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+}
+# shellcheck disable=SC2086
+instructions_floor=$(instructions "$floor" $sizes)
+instructions_cmatinv=$(instructions "$binary")
+
+# Peak resident memory.
+peak_kib() {
+    run_detached /usr/bin/time -v "$@" < answers.txt 2>&1 > /dev/null |
+        sed -n 's/.*Maximum resident set size (kbytes): *//p'
+}
+rss_cmatinv=$(peak_kib "$binary")
+# shellcheck disable=SC2086
+rss_floor=$(peak_kib "$floor" $sizes)
+rss_true=$(peak_kib /bin/true)
+
+echo "$medians" | awk -v i="$instructions_cmatinv" -v fi="$instructions_floor" \
+    -v r="$rss_cmatinv" -v rf="$rss_floor" -v rt="$rss_true" -v load="$load_before before, $load_after after" '{
+    # medians of the rounds:  cmatinv C ms  io_floor F ms  true T ms  ratio R
+    printf "\nn = 20, file input (800 numbers of 17 significant digits)\n"
+    printf "load average:       %s the paired run\n", load
+    printf "wall time, median:  cmatinv %s ms   io_floor %s ms   /bin/true %s ms\n", $6, $9, $12
+    printf "ratio to the floor: %s   (median of the rounds; target <= 1.15)\n", $NF
+    printf "instructions:       cmatinv %.3f M   io_floor %.3f M   (target <= 1.4 M)\n",
+        i / 1e6, fi / 1e6
+    printf "peak RSS:           cmatinv %.2f MiB   io_floor %.2f MiB   /bin/true %.2f MiB" \
+        "   (target <= 1.0 MiB)\n", r / 1024, rf / 1024, rt / 1024
 }'
