@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 namespace cmatinv {
 
@@ -63,6 +65,17 @@ public:
         return c;
     }
 
+    // The characters waiting in the stream's own buffer, when nothing is held back here
+    // (otherwise, and where the C library does not show its buffer, none): a reader may
+    // scan them in place and then `skip` the ones it takes, at most all of them.
+    std::string_view waiting() const {
+        if (size_ != 0 || !buffered(1)) {
+            return {};
+        }
+        return {buffered_text(), buffered_count()};
+    }
+    void skip(std::size_t count) { skip_buffered(count); }
+
     // Called at the start of each read: shows what was printed so far.
     void begin_read();
     // True once the underlying stream reported an error (not a plain end of input).
@@ -83,6 +96,15 @@ private:
     int take_buffered() {
         return static_cast<unsigned char>(*in_->_IO_read_ptr++);
     }
+    const char* buffered_text() const {
+        return in_->_IO_read_ptr;
+    }
+    std::size_t buffered_count() const {
+        return static_cast<std::size_t>(in_->_IO_read_end - in_->_IO_read_ptr);
+    }
+    void skip_buffered(std::size_t count) {
+        in_->_IO_read_ptr += count;
+    }
 #else
     // Elsewhere every character comes through getc_without_lock.
     static bool buffered(int /*count*/) {
@@ -93,6 +115,18 @@ private:
     }
     static int take_buffered() {
         return END;
+    }
+    static const char* buffered_text() {
+        return nullptr;
+    }
+    static std::size_t buffered_count() {
+        return 0;
+    }
+    // waiting() is empty here, so `count` is 0; were it not, the characters are taken one by one.
+    void skip_buffered(std::size_t count) {
+        for (; count > 0; --count) {
+            get();
+        }
     }
 #endif
     int peek_further(int ahead);

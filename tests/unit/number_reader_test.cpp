@@ -1,6 +1,7 @@
 #include "input/number_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
@@ -12,20 +13,48 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cmatinv {
 namespace {
 
+// How the stream under a CharSource holds the text: in its own buffer, where the reader
+// scans a number in place when the character after it is there too, or one character at a
+// time, so that every number takes the way that works for any length; or in buffers of a few
+// characters, so that numbers run across the buffer's end.
+enum class Buffering { whole, none, few };
+constexpr Buffering BOTH_WAYS[] = {Buffering::whole, Buffering::none};
+
 // A CharSource over `text`, and what a series of reads left unread.
 class TextSource {
 public:
-    explicit TextSource(std::string_view text, std::FILE* prompt_out = nullptr)
-        : file_(std::tmpfile()) {
-        std::fwrite(text.data(), 1, text.size(), file_);
+    explicit TextSource(std::string_view text, std::FILE* prompt_out = nullptr,
+                        Buffering buffering = Buffering::whole)
+        : writer_(std::tmpfile()) {
+        std::fwrite(text.data(), 1, text.size(), writer_);
+        std::fflush(writer_);
+        // A stream of its own, so that its buffer is chosen before its first read.
+        file_ = fdopen(dup(fileno(writer_)), "rb");
+        if (buffering == Buffering::none) {
+            std::setvbuf(file_, nullptr, _IONBF, 0);
+        } else if (buffering == Buffering::few) {
+            std::setvbuf(file_, few_, _IOFBF, sizeof few_);
+        } else {
+            std::setvbuf(file_, nullptr, _IOFBF, text.size() + 1);
+        }
         std::rewind(file_);
+        if (buffering == Buffering::whole) {
+            // Fills the stream's buffer and puts the first character back: the text now waits
+            // there, as the rest of a file does once its first characters have been read.
+            std::ungetc(std::getc(file_), file_);
+        }
         source_ = CharSource(file_, prompt_out);
     }
-    ~TextSource() { std::fclose(file_); }
+    TextSource(std::string_view text, Buffering buffering) : TextSource(text, nullptr, buffering) {}
+    ~TextSource() {
+        std::fclose(file_);
+        std::fclose(writer_);
+    }
     TextSource(const TextSource&) = delete;
     TextSource& operator=(const TextSource&) = delete;
 
@@ -40,9 +69,17 @@ public:
     }
 
 private:
+    std::FILE* writer_;
     std::FILE* file_;
+    char few_[13] = {};
     CharSource source_;
 };
+
+const char* name(Buffering buffering) {
+    return buffering == Buffering::whole  ? "whole buffer"
+           : buffering == Buffering::none ? "unbuffered"
+                                          : "few per buffer";
+}
 
 // Same bits, so that -0.0 differs from 0.0 and a rounding slip of one unit shows.
 void expect_same_double(double expected, double actual, std::string_view text) {
@@ -97,12 +134,15 @@ TEST(ReadNumber, TakesTheLongestCompleteNumberAndLeavesTheRest) {
         {"0x1p3", true, 0.0, "x1p3"},
         {"1,5", true, 1.0, ",5"},
     };
-    for (const GrammarCase& c : cases) {
-        TextSource source(c.text);
-        double value = UNCHANGED;
-        EXPECT_EQ(c.taken, read_number(source.in(), value)) << c.text;
-        expect_same_double(c.taken ? c.value : UNCHANGED, value, c.text);
-        EXPECT_EQ(c.rest, source.rest()) << c.text;
+    for (const Buffering buffering : BOTH_WAYS) {
+        for (const GrammarCase& c : cases) {
+            TextSource source(c.text, buffering);
+            double value = UNCHANGED;
+            EXPECT_EQ(c.taken, read_number(source.in(), value))
+                << c.text << ", " << name(buffering);
+            expect_same_double(c.taken ? c.value : UNCHANGED, value, c.text);
+            EXPECT_EQ(c.rest, source.rest()) << c.text << ", " << name(buffering);
+        }
     }
 }
 
@@ -142,12 +182,18 @@ TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDoubleRange) {
         {"1e999999999999999999", INF},
         {"-1e-999999999999999999999999", -0.0},
     };
-    for (const RoundingCase& c : cases) {
-        TextSource source(c.text);
-        double value = UNCHANGED;
-        EXPECT_TRUE(read_number(source.in(), value)) << c.text;
-        expect_same_double(c.value, value, c.text);
-        EXPECT_EQ("", source.rest()) << c.text;
+    // At the end of the input and followed by more, which a number in the stream's buffer
+    // needs to be scanned where it lies.
+    for (const Buffering buffering : BOTH_WAYS) {
+        for (const std::string after : {"", " 1"}) {
+            for (const RoundingCase& c : cases) {
+                TextSource source(c.text + after, buffering);
+                double value = UNCHANGED;
+                EXPECT_TRUE(read_number(source.in(), value)) << c.text << ", " << name(buffering);
+                expect_same_double(c.value, value, c.text);
+                EXPECT_EQ(after, source.rest()) << c.text << ", " << name(buffering);
+            }
+        }
     }
 }
 
@@ -181,6 +227,36 @@ TEST(ReadNumber, HugeDigitStringsKeepCorrectRounding) {
         EXPECT_TRUE(read_number(source.in(), value)) << c.text.substr(0, 40);
         expect_same_double(c.value, value, c.text);
         EXPECT_EQ(" next", source.rest()) << c.text.substr(0, 40);
+    }
+}
+
+// The numbers of an input file as other programs write them, read one after the other: the
+// same values whether each lies whole in the stream's buffer, runs across its end, or comes
+// one character at a time.
+TEST(ReadNumber, ReadsAFileOfNumbersAlikeWhereverTheBufferEnds) {
+    std::string text;
+    std::vector<double> expected;
+    std::uint64_t x = 20020517;
+    for (int k = 0; k < 300; ++k) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double value =
+            std::bit_cast<double>((x >> 2) | 0x3000000000000000ULL) * (k % 3 == 0 ? -1.0 : 1.0);
+        char number[32];
+        // 17 significant digits, then shorter forms and exponents of every sign.
+        const char* const formats[] = {"%.17g", "%.6e", "%+.3E", "%.10f"};
+        std::snprintf(number, sizeof number, formats[k % 4], value);
+        text += number;
+        text += k % 8 == 7 ? "\r\n" : " ";
+        expected.push_back(std::strtod(number, nullptr));
+    }
+    for (const Buffering buffering : {Buffering::whole, Buffering::none, Buffering::few}) {
+        TextSource source(text, buffering);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            double value = UNCHANGED;
+            ASSERT_TRUE(read_number(source.in(), value)) << k << ", " << name(buffering);
+            expect_same_double(expected[k], value, name(buffering));
+        }
+        EXPECT_EQ(" ", source.rest()) << name(buffering);
     }
 }
 
