@@ -18,15 +18,23 @@
 # Needs valgrind and GNU time (Debian: valgrind time).
 set -eu
 
-binary=$(realpath "${1:-build/release/cmatinv}")
+binary_built=$(realpath "${1:-build/release/cmatinv}")
 tools=$(realpath "${2:-build/bench/bench}")
-floor=$tools/io_floor
 rounds=${ROUNDS:-3}
 runs=${RUNS:-300}
 warmup=${WARMUP:-30}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# Both programs run from copies written here. How a file came into the page cache (just
+# written, or read ahead in large pieces) changes how many of its pages a start maps: the same
+# bytes showed 0.93 or 1.02 MiB peak RSS. Written copies put both programs on the same footing.
+binary=$work/cmatinv
+floor=$work/io_floor
+cat "$binary_built" > "$binary"
+cat "$tools/io_floor" > "$floor"
+chmod +x "$binary" "$floor"
 
 # The matrix: 800 numbers with 17 significant digits each (uniform in [-1, 1), both parts),
 # from a fixed Park-Miller sequence, so every machine reads the same file.
