@@ -9,8 +9,9 @@
 // disk, not the program.
 //
 // Usage: paired_run ROUNDS RUNS WARMUP ANSWERS PROGRAM [ARG...] [-- PROGRAM [ARG...]]...
-// Prints, per round and program, the median in ms, and per round the ratio of the first
-// program's median to the second's (the floor); last the medians over the rounds.
+// Prints, per round and program, the median in ms and, for every program but the second (the
+// floor), the median of the ratios of its time to the floor's within each turn ("x1.12");
+// last the medians of the rounds' figures.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +35,7 @@ struct Program {
     const char* name = "";    // the file name of argv[0], without its folder
     std::vector<double> times_ms;
     std::vector<double> medians_ms;
+    std::vector<double> ratios;  // to the floor, one per round
 };
 
 double now_ms() {
@@ -129,8 +131,8 @@ int main(int argc, char** argv) {
         program.name = slash != nullptr ? slash + 1 : program.argv[0];
     }
 
+    const std::size_t floor = programs.size() > 1 ? 1 : 0;
     std::size_t turn = 0;
-    std::vector<double> ratios;
     for (int round = 1; round <= rounds; ++round) {
         for (int k = 0; k < warmup + runs; ++k, ++turn) {
             if (!run_turn(programs, answers, turn, k >= warmup)) {
@@ -138,25 +140,32 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("round %d:", round);
-        for (Program& program : programs) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            Program& program = programs[p];
             program.medians_ms.push_back(median(program.times_ms));
             std::printf("  %s %.3f ms", program.name, program.medians_ms.back());
-            program.times_ms.clear();
-        }
-        if (programs.size() > 1) {
-            const double ratio = programs[0].medians_ms.back() / programs[1].medians_ms.back();
-            ratios.push_back(ratio);
-            std::printf("  ratio %.3f", ratio);
+            if (p != floor) {
+                // The runs of one turn met the same moment of the machine.
+                std::vector<double> turn_ratios;
+                for (std::size_t k = 0; k < program.times_ms.size(); ++k) {
+                    turn_ratios.push_back(program.times_ms[k] / programs[floor].times_ms[k]);
+                }
+                program.ratios.push_back(median(turn_ratios));
+                std::printf(" x%.3f", program.ratios.back());
+            }
         }
         std::printf("\n");
+        for (Program& program : programs) {
+            program.times_ms.clear();
+        }
         std::fflush(stdout);
     }
     std::printf("medians of the rounds:");
-    for (const Program& program : programs) {
-        std::printf("  %s %.3f ms", program.name, median(program.medians_ms));
-    }
-    if (!ratios.empty()) {
-        std::printf("  ratio %.3f", median(ratios));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf("  %s %.3f ms", programs[p].name, median(programs[p].medians_ms));
+        if (p != floor) {
+            std::printf(" x%.3f", median(programs[p].ratios));
+        }
     }
     std::printf("\n");
     return 0;

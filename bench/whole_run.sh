@@ -7,7 +7,8 @@
 # measured three ways:
 #   wall time   paired: the programs run in turns (bench/paired_run.cpp), so that the load of
 #               the machine at a moment hits all of them alike; ROUNDS rounds of RUNS turns,
-#               the median per round and program, and the ratio cmatinv / io_floor per round
+#               the median per round and program, and per round the median of the ratios
+#               to io_floor of the runs of one turn
 #   instructions executed, by callgrind
 #   peak RSS    the maximum resident set size, by /usr/bin/time -v
 # Usage: bench/whole_run.sh [path/to/cmatinv] [path/to/bench/folder]
@@ -100,11 +101,11 @@ rss_true=$(peak_kib /bin/true)
 
 echo "$medians" | awk -v i="$instructions_cmatinv" -v fi="$instructions_floor" \
     -v r="$rss_cmatinv" -v rf="$rss_floor" -v rt="$rss_true" -v load="$load_before before, $load_after after" '{
-    # medians of the rounds:  cmatinv C ms  io_floor F ms  true T ms  ratio R
+    # medians of the rounds:  cmatinv C ms xR  io_floor F ms  true T ms xR
     printf "\nn = 20, file input (800 numbers of 17 significant digits)\n"
     printf "load average:       %s the paired run\n", load
-    printf "wall time, median:  cmatinv %s ms   io_floor %s ms   /bin/true %s ms\n", $6, $9, $12
-    printf "ratio to the floor: %s   (median of the rounds; target <= 1.15)\n", $NF
+    printf "wall time, median:  cmatinv %s ms   io_floor %s ms   /bin/true %s ms\n", $6, $10, $13
+    printf "ratio to the floor: %s   (median of the rounds; target <= 1.15)\n", substr($8, 2)
     printf "instructions:       cmatinv %.3f M   io_floor %.3f M   (target <= 1.4 M)\n",
         i / 1e6, fi / 1e6
     printf "peak RSS:           cmatinv %.2f MiB   io_floor %.2f MiB   /bin/true %.2f MiB" \
