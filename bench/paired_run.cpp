@@ -10,10 +10,12 @@
 //
 // Usage: paired_run ROUNDS RUNS WARMUP ANSWERS PROGRAM [ARG...] [-- PROGRAM [ARG...]]...
 // Prints, per round and program, the median in ms and, for every program but the second (the
-// floor), the median of the ratios of its time to the floor's within each turn ("x1.12");
+// floor), the median of the ratios of its time to the floor's within each turn ("x1.12"),
+// then the median CPU time (user and system, which the load of the machine moves less);
 // last the medians of the rounds' figures.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +36,20 @@ struct Program {
     std::vector<char*> argv;  // ends with a null pointer
     const char* name = "";    // the file name of argv[0], without its folder
     std::vector<double> times_ms;
+    std::vector<double> cpu_ms;  // user and system time of the same runs
     std::vector<double> medians_ms;
+    std::vector<double> cpu_medians_ms;
     std::vector<double> ratios;  // to the floor, one per round
 };
+
+struct RunTimes {
+    double wall_ms;
+    double cpu_ms;
+};
+
+double in_ms(const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+}
 
 double now_ms() {
     timespec t{};
@@ -50,9 +63,9 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-// One whole run; the wall time in ms, or a negative value when the program did not end with
-// status 0.
-double time_one_run(Program& program, const char* answers) {
+// One whole run; its wall time and CPU time in ms, or a negative wall time when the program
+// did not end with status 0.
+RunTimes time_one_run(Program& program, const char* answers) {
     std::remove("inv_data.out");
     std::remove("inv_err.out");
     posix_spawn_file_actions_t actions;
@@ -68,7 +81,8 @@ double time_one_run(Program& program, const char* answers) {
     const int spawned =
         posix_spawn(&pid, program.argv[0], &actions, &attributes, program.argv.data(), environ);
     int status = 0;
-    const bool ended = spawned == 0 && waitpid(pid, &status, 0) == pid;
+    rusage usage{};
+    const bool ended = spawned == 0 && wait4(pid, &status, 0, &usage) == pid;
     const double elapsed = now_ms() - start;
 
     posix_spawnattr_destroy(&attributes);
@@ -76,20 +90,21 @@ double time_one_run(Program& program, const char* answers) {
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "paired_run: %s did not complete (%s)\n", program.argv[0],
                      spawned != 0 ? std::strerror(spawned) : "status not 0");
-        return -1.0;
+        return {-1.0, 0.0};
     }
-    return elapsed;
+    return {elapsed, in_ms(usage.ru_utime) + in_ms(usage.ru_stime)};
 }
 
 bool run_turn(std::vector<Program>& programs, const char* answers, std::size_t first, bool timed) {
     for (std::size_t k = 0; k < programs.size(); ++k) {
         Program& program = programs[(first + k) % programs.size()];
-        const double ms = time_one_run(program, answers);
-        if (ms < 0) {
+        const RunTimes times = time_one_run(program, answers);
+        if (times.wall_ms < 0) {
             return false;
         }
         if (timed) {
-            program.times_ms.push_back(ms);
+            program.times_ms.push_back(times.wall_ms);
+            program.cpu_ms.push_back(times.cpu_ms);
         }
     }
     return true;
@@ -154,10 +169,14 @@ int main(int argc, char** argv) {
                 std::printf(" x%.3f", program.ratios.back());
             }
         }
-        std::printf("\n");
+        std::printf("\n  cpu:");
         for (Program& program : programs) {
+            program.cpu_medians_ms.push_back(median(program.cpu_ms));
+            std::printf("  %s %.3f ms", program.name, program.cpu_medians_ms.back());
             program.times_ms.clear();
+            program.cpu_ms.clear();
         }
+        std::printf("\n");
         std::fflush(stdout);
     }
     std::printf("medians of the rounds:");
@@ -166,6 +185,10 @@ int main(int argc, char** argv) {
         if (p != floor) {
             std::printf(" x%.3f", median(programs[p].ratios));
         }
+    }
+    std::printf("\ncpu medians of the rounds:");
+    for (const Program& program : programs) {
+        std::printf("  %s %.3f ms", program.name, median(program.cpu_medians_ms));
     }
     std::printf("\n");
     return 0;

@@ -77,7 +77,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 # shellcheck disable=SC2086
 "$tools/paired_run" "$rounds" "$runs" "$warmup" answers.txt \
     "$binary" -- "$floor" $sizes -- /bin/true | tee paired.txt
-medians=$(tail -n 1 paired.txt)
+medians=$(grep "^medians of the rounds" paired.txt)
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Instructions.
