@@ -5,8 +5,8 @@
 namespace cmatinv {
 
 // Each column of inv is solved on its own against the upper triangle of a; nothing below
-// the diagonal of a is read. No divisor is tested: every pivot but the last passed the
-// elimination's zero test, and a zero last pivot makes the whole inverse non-finite.
+// the diagonal of a is read. No divisor is tested: every pivot passed the elimination's
+// zero test.
 //
 // The columns are independent, so they are solved side by side, a whole row of inv at a
 // time from the last row up: every entry still gets its own sequence, the products for

@@ -28,11 +28,10 @@ void search_pivot(Workspace& ws, int p) {
     }
 }
 
+// Every pivot is tested, the last one too although no row lies below it: a zero there (the
+// flush makes one of any last pivot below 1e-10) would turn the whole inverse into NaN.
 void eliminate_below(Workspace& ws, int p) {
     const int n = ws.n;
-    if (p + 1 >= n) {
-        return;  // the last pivot has no row below it and is never tested
-    }
     // The pivot row does not change while the rows below it are eliminated, so its magnitude
     // and the divisor of every multiplier are the same for each of them: formed once.
     const Complex pivot = ws.a[p][p];

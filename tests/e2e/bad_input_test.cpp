@@ -102,6 +102,10 @@ std::string result_file(const Matrix& m) {
 std::string refused(const std::string& det) {
     return "\n\n Error:  determinant of input matrix  = (" + det + ")\n";
 }
+// The determinant passes the gate, then the elimination meets a zero pivot.
+std::string zero_pivot(const std::string& det) {
+    return "\n\n Determinant of input matrix  = (" + det + ")\n\n Error:  zero in diagonal.\n";
+}
 
 // Everything a run prints from the determinant of the input to the closing summary.
 std::string completed(int method, const std::string& det, const Matrix& inverse,
@@ -152,6 +156,14 @@ std::string hundred_thousand_digits() {
     const std::string half_way = "1.00000000000000011102230246251565404236316680908203125";
     const std::size_t digits = half_way.size() - 1;
     return half_way + std::string(100'000 - digits - 1, '0') + "1";
+}
+
+// diag(1, x) from a file, x = 1e-11, 1e-150 or 1e-170: the determinant 1 x x passes the gate.
+// The update of row 2 by the zero multiplier flushes x < 1e-10 to zero, and the last pivot
+// is tested like every other.
+std::string zero_last_pivot_from_file(const std::string& x_text) {
+    return FROM_FILE + input_echo({{ONE, ZERO}, {ZERO, x_text + " , 0.00000e+000"}}) +
+           zero_pivot(x_text + " , 0.00000e+000");
 }
 
 // The inverse and error product of [[2i, 1e308], [0, i]] (see the row that uses them).
@@ -364,16 +376,13 @@ const Case CASES[] = {
     // [[x, 1], [1, 1]] with x = 1 + 2^-52 (rounded up by the last of 100,000 digits): the
     // multiplier is x / x^2 = 1 - 2^-52, the reduced last entry 1 - (1 - 2^-52) = 2^-52, and
     // the determinant x 2^-52 = 2.22045e-16. Rounded down (x = 1) it would be 0 and refused.
-    // The elimination flushes 2^-52 < 1e-10 to zero; that last pivot is never tested, so the
-    // back substitution divides by zero and the inverse is NaN.
+    // The elimination flushes 2^-52 < 1e-10 to zero, and the zero last pivot ends the run.
     {"HundredThousandDigitsRoundCorrectly",
      generated(hundred_thousand_digit_entry),
      {},
-     nan_inverse_run("2.22045e-016 , 0.00000e+000"),
-     0,
-     {{"inv_data.in", record_file({{ONE, ONE}, {ONE, ONE}})},
-      {"inv_data.out", result_file(ALL_NAN)},
-      {"inv_err.out", result_file(ALL_NAN)}},
+     KEYBOARD + prompts(8) + zero_pivot("2.22045e-016 , 0.00000e+000"),
+     1,
+     {{"inv_data.in", record_file({{ONE, ONE}, {ONE, ONE}})}},
      ""},
     // [[2i, 1e308], [0, i]]: the determinant is 2i x i = -2. The back substitution's
     // 1e308 x 2 overflows, so the inverse's upper right entry is inf + 0i instead of 5e307;
@@ -390,6 +399,34 @@ const Case CASES[] = {
                                    {ZERO, "0.00000e+000 , 1.00000e+000"}})},
       {"inv_data.out", result_file(OVERFLOWED_INVERSE)},
       {"inv_err.out", result_file(OVERFLOWED_ERROR)}},
+     ""},
+
+    // A zero last pivot ends the run like any other zero pivot: the old results stay.
+    {"LastPivot1eMinus11FlushedEndsTheRun",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 1e-11 0\n"), file("inv_data.out", OLD_INVERSE),
+      file("inv_err.out", OLD_ERROR)},
+     zero_last_pivot_from_file("1.00000e-011"),
+     1,
+     {},
+     ""},
+    // 1e-150 would pass the pivot test (its square 1e-300 is normal) and 1e-170 would not
+    // (its square underflows); the flush zeroes both before the test.
+    {"LastPivot1eMinus150FlushedEndsTheRun",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 1e-150 0\n"), file("inv_data.out", OLD_INVERSE),
+      file("inv_err.out", OLD_ERROR)},
+     zero_last_pivot_from_file("1.00000e-150"),
+     1,
+     {},
+     ""},
+    {"LastPivot1eMinus170FlushedEndsTheRun",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 1e-170 0\n"), file("inv_data.out", OLD_INVERSE),
+      file("inv_err.out", OLD_ERROR)},
+     zero_last_pivot_from_file("1.00000e-170"),
+     1,
+     {},
      ""},
     {"SignWithoutDigitsIsNoNumber",
      typed("2 1\n+ 1\n"),

@@ -314,7 +314,7 @@ TEST(ComplexDet, GivesPositiveZeroWhenAZeroPivotHasNoUsableRowBelow) {
         // After the first step the second column is zero in rows 1 and 2.
         {"second column vanishes", 3,
          matrix(3, {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 0}, {3, 0}})},
-        // The inverse after a zero last pivot: NaN counts as zero and no row is usable.
+        // An inverse whose entries overflowed to NaN: NaN counts as zero, no row is usable.
         {"all NaN", 2, matrix(2, {{NaN, NaN}, {NaN, NaN}, {NaN, NaN}, {NaN, NaN}})},
     };
     for (const Case& c : cases) {
@@ -433,29 +433,31 @@ TEST(ForwardEliminate, ReducesAAndAppliesEveryRowOperationToInv) {
 
 TEST(ForwardEliminate, FlushesEntriesOfAWhoseTwoPartsAreBothBelowTheThreshold) {
     // a = [(1, 1), (below, entry)]. With a zero `below` the multiplier is 0 and the entry is
-    // only flushed; with `below` = 1 the entry loses 1 by a real subtraction.
+    // only flushed; with `below` = 1 the entry loses 1 by a real subtraction. The entry is
+    // the last pivot: a flushed one (or a NaN magnitude) then stops the run, after the flush.
     struct Case {
         const char* what;
         Complex below;
         Complex entry;
         Complex want;
+        bool stops;
     };
     const double two_m40 = std::ldexp(1.0, -40);  // ~9.1e-13
     const double two_m30 = std::ldexp(1.0, -30);  // ~9.3e-10
     const Case cases[] = {
-        {"both parts below", {0, 0}, {3e-11, -5e-11}, {0, 0}},
-        {"imaginary part above", {0, 0}, {3e-11, 2e-10}, {3e-11, 2e-10}},
-        {"real part exactly 1e-10", {0, 0}, {1e-10, 0}, {1e-10, 0}},
-        {"imaginary part exactly -1e-10", {0, 0}, {0, -1e-10}, {0, -1e-10}},
-        {"NaN parts count as below", {0, 0}, {NaN, NaN}, {0, 0}},
-        {"NaN beside a large part", {0, 0}, {NaN, 1}, {NaN, 1}},
-        {"remainder of a subtraction below", {1, 0}, {1 + two_m40, 0}, {0, 0}},
-        {"remainder of a subtraction above", {1, 0}, {1 + two_m30, 0}, {two_m30, 0}},
+        {"both parts below", {0, 0}, {3e-11, -5e-11}, {0, 0}, true},
+        {"imaginary part above", {0, 0}, {3e-11, 2e-10}, {3e-11, 2e-10}, false},
+        {"real part exactly 1e-10", {0, 0}, {1e-10, 0}, {1e-10, 0}, false},
+        {"imaginary part exactly -1e-10", {0, 0}, {0, -1e-10}, {0, -1e-10}, false},
+        {"NaN parts count as below", {0, 0}, {NaN, NaN}, {0, 0}, true},
+        {"NaN beside a large part", {0, 0}, {NaN, 1}, {NaN, 1}, true},
+        {"remainder of a subtraction below", {1, 0}, {1 + two_m40, 0}, {0, 0}, true},
+        {"remainder of a subtraction above", {1, 0}, {1 + two_m30, 0}, {two_m30, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prepared run(2, matrix(2, {{1, 0}, {1, 0}, c.below, c.entry}));
-        ASSERT_EQ(run.eliminate(), 0);
+        EXPECT_EQ(run.eliminate(), c.stops ? 1 : 0);
         const Complex got = run.ws.a[1][1];
         EXPECT_TRUE(same_value(got.r, c.want.r) && same_value(got.i, c.want.i))
             << "(" << got.r << ", " << got.i << ")";
@@ -464,7 +466,7 @@ TEST(ForwardEliminate, FlushesEntriesOfAWhoseTwoPartsAreBothBelowTheThreshold) {
 
 TEST(ForwardEliminate, FlushesToPositiveZero) {
     Prepared run(2, matrix(2, {{1, 0}, {0, 0}, {0, 0}, {-0.0, -0.0}}));
-    ASSERT_EQ(run.eliminate(), 0);
+    EXPECT_EQ(run.eliminate(), 1);  // the flushed entry is the last pivot
     EXPECT_FALSE(std::signbit(run.ws.a[1][1].r));
     EXPECT_FALSE(std::signbit(run.ws.a[1][1].i));
 }
@@ -486,6 +488,7 @@ TEST(ForwardEliminate, StopsTheRunAtAPivotWhoseMagnitudeIsBelowTheThreshold) {
     };
     const Complex o{0, 0};
     const Complex l{1, 0};
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         // The zero multiplier of the first step flushes a[1][1]; nothing below beats it.
         {"flushed middle pivot of diag(1, 1e-11, 1)", 3,
@@ -496,6 +499,17 @@ TEST(ForwardEliminate, StopsTheRunAtAPivotWhoseMagnitudeIsBelowTheThreshold) {
         {"pivot 1e-150 i", 2, matrix(2, {{0, 1e-150}, o, o, l}), false},
         // A NaN magnitude wins the search, then fails the zero test.
         {"NaN below the pivot", 2, matrix(2, {l, o, {NaN, 0}, l}), true},
+        // The last pivot is tested like the others. The update of the last row, even by a
+        // zero multiplier, flushes an entry below 1e-10 first, so a last pivot of 1e-11,
+        // 1e-150 or 1e-170 reaches the test as zero.
+        {"flushed last pivot of diag(1, 1e-11)", 2, matrix(2, {l, o, o, {1e-11, 0}}), true},
+        {"flushed last pivot of diag(1, 1e-150)", 2, matrix(2, {l, o, o, {1e-150, 0}}), true},
+        {"flushed last pivot of diag(1, 1e-170)", 2, matrix(2, {l, o, o, {1e-170, 0}}), true},
+        {"last pivot 1e-10 is not flushed and passes", 2, matrix(2, {l, o, o, {1e-10, 0}}), false},
+        // Rows 1 and 2 are equal: the last pivot cancels to an exact zero.
+        {"last pivot of a 3 x 3 cancelled", 3, matrix(3, {l, o, o, o, l, l, o, l, l}), true},
+        {"NaN last pivot beside a large part", 2, matrix(2, {l, o, o, {NaN, 1}}), true},
+        {"infinite last pivot passes", 2, matrix(2, {l, o, o, {inf, 0}}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -504,14 +518,6 @@ TEST(ForwardEliminate, StopsTheRunAtAPivotWhoseMagnitudeIsBelowTheThreshold) {
         EXPECT_EQ(status, c.stops ? 1 : 0);
         EXPECT_EQ(run.out.text(), c.stops ? "\n Error:  zero in diagonal.\n" : "");
     }
-}
-
-TEST(ForwardEliminate, HandsAFlushedLastPivotOnWithoutATest) {
-    Prepared run(2, matrix(2, {{1, 0}, {0, 0}, {0, 0}, {1e-11, 0}}));
-    EXPECT_EQ(run.eliminate(), 0);
-    EXPECT_EQ(run.ws.a[1][1].r, 0.0);
-    EXPECT_EQ(run.ws.a[1][1].i, 0.0);
-    EXPECT_EQ(run.out.text(), "");
 }
 
 // ---------------------------------------------------------------- back substitution
