@@ -10,7 +10,9 @@
 // Checked after every run: an error end has status 1 and prints no closing summary; a
 // completed run ends with the closing summary, reports no result-file failure, and leaves
 // "inv_data.out" and "inv_err.out" of n CR LF lines each (and "inv_data.in" too for keyboard
-// entry).
+// entry); its status is 1, with exactly the line NOT_FINITE on the error stream, when any
+// part of the inverse is an infinity or a NaN, and 0 with nothing on the error stream
+// otherwise.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr std::string_view FILE_MARKER = "\n#file\n";
 constexpr std::string_view SUMMARY_END = "\n Calculation complete. \n Press any key to exit. \n\n";
+constexpr std::string_view NOT_FINITE = "cmatinv: the inverse is not finite\n";
 const char* const RUN_FILES[] = {"m", "inv_data.in", "inv_data.out", "inv_err.out"};
 
 char g_run_dir[] = "/tmp/cmatinv-fuzz-XXXXXX";
@@ -91,6 +94,20 @@ void check_result_file(const char* name, int n) {
     }
 }
 
+// Looked at here, apart from the program's own check.
+bool has_non_finite_part(const cmatinv::ComplexMatrix& m, int n) {
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < n; ++col) {
+            const cmatinv::Complex z = m[row][col];
+            // x - x is 0 for every finite x and NaN for an infinity or a NaN.
+            if ((z.r - z.r) != 0.0 || (z.i - z.i) != 0.0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void write_input_file(std::string_view content) {
     std::FILE* f = std::fopen("m", "wb");
     if (f == nullptr || std::fwrite(content.data(), 1, content.size(), f) != content.size() ||
@@ -137,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = 0;
     int n = 0;
     int method = 0;
+    bool non_finite = false;
     {
         // About 26 kB: on the heap, as main keeps it for the whole run.
         const auto ws = std::make_unique<cmatinv::Workspace>(in, out, err);
@@ -144,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cmatinv::run(*ws);
             n = ws->n;
             method = ws->method;
+            non_finite = n >= 2 && n <= cmatinv::MAX_DIM && has_non_finite_part(ws->inv, n);
             status = cmatinv::completed_run_status(*ws);
         } catch (const cmatinv::ErrorStop& stop) {
             status = stop.status;
@@ -167,7 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!summary) {
             fail("a completed run does not end with the closing summary");
         }
-        if (status != 0 || err_size != 0) {
+        const std::string_view err_printed(err_text, err_size);
+        if (non_finite) {
+            if (status != 1 || err_printed != NOT_FINITE) {
+                fail("a non-finite inverse without status 1 and its one line");
+            }
+        } else if (status != 0 || err_size != 0) {
             fail("a result file failed in a writable directory");
         }
         if (n < 2 || n > 20 || (method != 1 && method != 2)) {

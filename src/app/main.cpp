@@ -22,10 +22,11 @@ int main() {
     int status = 0;
     try {
         run(ws);
-        // Every result file is closed by now; a failed one makes the status 1.
+        // Every result file is closed by now; a failed one, or an inverse that is not
+        // finite, makes the status 1.
         status = completed_run_status(ws);
         std::fflush(stdout);
-        // The key's value is not handed back: a completed run ends with status 0.
+        // The key's value is not handed back: it never decides the status.
         wait_for_key();
     } catch (const ErrorStop& stop) {
         status = stop.status;

@@ -12,9 +12,9 @@ namespace cmatinv {
 // Room for a file name of 259 characters and its terminating zero.
 constexpr int FILE_NAME_SIZE = 260;
 
-// The console of a run: answers come from `in`, prompts and reports go to `out`, and
-// the one-line reasons of result-file failures go to `err`. Injected, so that tests can
-// run whole dialogues through in-memory streams.
+// The console of a run: answers come from `in`, prompts and reports go to `out`, and the
+// one-line reasons of result-file failures and of a non-finite inverse go to `err`.
+// Injected, so that tests can run whole dialogues through in-memory streams.
 struct ConsoleIo {
     CharSource in;
     std::FILE* out = nullptr;
@@ -68,7 +68,9 @@ void set_file_name(char (&buffer)[FILE_NAME_SIZE], const char* name);
 // Creates the result file `name` in the file slot (`buffer`, `file`).
 void open_result_file(Workspace& ws, char (&buffer)[FILE_NAME_SIZE], ResultFile& file,
                       const char* name);
-// 1 when any result file could not be written, else 0: the status of a completed run.
+// The status of a completed run, called after the closing summary: 1 when any result file
+// could not be written or any part of the inverse is not finite (reported then on the error
+// stream as "cmatinv: the inverse is not finite"), else 0.
 int completed_run_status(const Workspace& ws);
 
 }  // namespace cmatinv

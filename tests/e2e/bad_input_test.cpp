@@ -106,6 +106,8 @@ std::string refused(const std::string& det) {
 std::string zero_pivot(const std::string& det) {
     return "\n\n Determinant of input matrix  = (" + det + ")\n\n Error:  zero in diagonal.\n";
 }
+// The one line of a completed run whose inverse holds an infinity or a NaN.
+const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
 
 // Everything a run prints from the determinant of the input to the closing summary.
 std::string completed(int method, const std::string& det, const Matrix& inverse,
@@ -165,6 +167,24 @@ std::string zero_last_pivot_from_file(const std::string& x_text) {
     return FROM_FILE + input_echo({{ONE, ZERO}, {ZERO, x_text + " , 0.00000e+000"}}) +
            zero_pivot(x_text + " , 0.00000e+000");
 }
+
+// [[1e200, 1e200], [1, 2]]: every pivot passes (the first has magnitude sqrt(inf) = inf),
+// but the squares of 1e200 overflow. The multiplier is 1e200 / inf = 0, so the last pivot
+// stays 2 and the determinant is 2e200. The back substitution gives row 2 = (0, 0.5); row 1
+// becomes (1, -5e199) before its division by 1e200 through the divisor inf: 1e200 / inf = 0
+// and -5e199 x 1e200 / inf = -inf / inf = NaN (0 x 1e200 - (-5e199) x 0 = 0 in the imaginary
+// part). The inverse's first column is zero, so its determinant is 0 + 0i; the error
+// product's right column picks up the NaN in both parts, its left column is zero, and so
+// is its determinant.
+const std::string OVERFLOWING_SQUARES_FILE = "1e200 0 1e200 0 1 0 2 0\n";
+const std::string E200 = "1.00000e+200 , 0.00000e+000";
+const Matrix OVERFLOWING_SQUARES_INVERSE = {{ZERO, "-1.#IND0e+000 , 0.00000e+000"},
+                                            {ZERO, "5.00000e-001 , 0.00000e+000"}};
+const Matrix OVERFLOWING_SQUARES_ERROR = {{ZERO, NAN_ENTRY}, {ZERO, NAN_ENTRY}};
+const std::string OVERFLOWING_SQUARES_RUN =
+    FROM_FILE + input_echo({{E200, E200}, {ONE, "2.00000e+000 , 0.00000e+000"}}) +
+    completed(2, "2.00000e+200 , 0.00000e+000", OVERFLOWING_SQUARES_INVERSE, ZERO,
+              OVERFLOWING_SQUARES_ERROR, ZERO);
 
 // The inverse and error product of [[2i, 1e308], [0, i]] (see the row that uses them).
 const Matrix OVERFLOWED_INVERSE = {{"0.00000e+000 , -5.00000e-001", "1.#INF0e+000 , 0.00000e+000"},
@@ -333,18 +353,18 @@ const Case CASES[] = {
       {"inv_err.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})}},
      ""},
     // [[1, 0], [0, 1e309 = inf]]: the determinant is (1 + 0i)(inf + 0i) = inf + (0 x inf)i
-    // = inf + NaN i, and the gate passes on the real part. The last pivot is infinite:
-    // 0 / inf takes 0 x inf = NaN and 1 / inf takes inf / inf = NaN, so the whole inverse
-    // is NaN.
-    {"InfinityPassesTheGateAndTheRunGoesOn",
+    // = inf + NaN i, and the gate passes on the real part. The last pivot is infinite, its
+    // magnitude too, so it passes its test: 0 / inf takes 0 x inf = NaN and 1 / inf takes
+    // inf / inf = NaN, so the whole inverse is NaN. The run completes, and fails.
+    {"InfinityPassesTheGateAndTheRunCompletesWithStatusOne",
      typed("2 1\n1 0\n0 0\n0 0\n1e309 0\n"),
      {},
      nan_inverse_run("1.#INF0e+000 , -1.#IND0e+000"),
-     0,
+     1,
      {{"inv_data.in", record_file({{ONE, ZERO}, {ZERO, "1.#INF0e+000 , 0.00000e+000"}})},
       {"inv_data.out", result_file(ALL_NAN)},
       {"inv_err.out", result_file(ALL_NAN)}},
-     ""},
+     NOT_FINITE},
     // [[0, 1], [1, 1e309 = inf]]: the determinant exchanges the rows past the zero pivot;
     // the multiplier is 0, and 0 x inf makes the reduced last entry, and so the product,
     // NaN + NaN i. The exchange's sign change leaves the NaN as it is, and the gate refuses.
@@ -388,18 +408,19 @@ const Case CASES[] = {
     // 1e308 x 2 overflows, so the inverse's upper right entry is inf + 0i instead of 5e307;
     // 0 x inf makes the determinant of the inverse NaN, and the error product's right column
     // NaN, and its determinant NaN + NaN i: two 13-character texts before ") \n\n".
+    // The infinite entry makes the status 1.
     {"ErrorDeterminantOfTwoLongestTextsIsPrintedWhole",
      typed("2 1\n0 2\n1e308 0\n0 0\n0 1\n"),
      {},
      KEYBOARD + prompts(8) +
          completed(1, "-2.00000e+000 , 0.00000e+000", OVERFLOWED_INVERSE, NAN_ENTRY,
                    OVERFLOWED_ERROR, NAN_ENTRY),
-     0,
+     1,
      {{"inv_data.in", record_file({{"0.00000e+000 , 2.00000e+000", "1.00000e+308 , 0.00000e+000"},
                                    {ZERO, "0.00000e+000 , 1.00000e+000"}})},
       {"inv_data.out", result_file(OVERFLOWED_INVERSE)},
       {"inv_err.out", result_file(OVERFLOWED_ERROR)}},
-     ""},
+     NOT_FINITE},
 
     // A zero last pivot ends the run like any other zero pivot: the old results stay.
     {"LastPivot1eMinus11FlushedEndsTheRun",
@@ -428,6 +449,16 @@ const Case CASES[] = {
      1,
      {},
      ""},
+    // Every pivot passes, the squares overflow and the inverse holds a NaN: the run
+    // completes as ever, writes what it computed, and fails.
+    {"OverflowingSquaresGiveANonFiniteInverseAndStatusOne",
+     typed("2 2 m\n"),
+     {file("m", OVERFLOWING_SQUARES_FILE), file("inv_data.out", OLD_INVERSE)},
+     OVERFLOWING_SQUARES_RUN,
+     1,
+     {{"inv_data.out", result_file(OVERFLOWING_SQUARES_INVERSE)},
+      {"inv_err.out", result_file(OVERFLOWING_SQUARES_ERROR)}},
+     NOT_FINITE},
     {"SignWithoutDigitsIsNoNumber",
      typed("2 1\n+ 1\n"),
      {},
@@ -579,6 +610,14 @@ const Case CASES[] = {
      {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}},
      "cmatinv: cannot write inv_err.out: No space left on device\n"},
     // The record is flushed after every entry, so the full device shows at the first one.
+    // Both failures are reported, each on its own line, in the order they happen.
+    {"ErrorFileOnAFullDeviceAndANonFiniteInverse",
+     typed("2 2 m\n"),
+     {file("m", OVERFLOWING_SQUARES_FILE), symlink_to("inv_err.out", "/dev/full")},
+     OVERFLOWING_SQUARES_RUN,
+     1,
+     {{"inv_data.out", result_file(OVERFLOWING_SQUARES_INVERSE)}},
+     "cmatinv: cannot write inv_err.out: No space left on device\n" + NOT_FINITE},
     {"RecordFileOnAFullDevice",
      typed(IDENTITY_TYPED),
      {symlink_to("inv_data.in", "/dev/full")},

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "test_support.hpp"
 #include "workspace/complex.hpp"
 
 namespace cmatinv {
@@ -151,6 +153,54 @@ TEST(SaveInputCopy, CopiesExactlyTheLeadingBlockBitForBit) {
             }
         }
         EXPECT_EQ(std::memcmp(&before, &ws.a, sizeof before), 0) << "a must not change";
+    }
+}
+
+// ---- completed_run_status ----
+
+TEST(CompletedRunStatus, IsOneWithOneLineWhenAnyPartOfTheInverseIsNotFinite) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
+    const std::string NOT_CREATED =
+        "cmatinv: cannot create no-such-folder/inv_data.out: No such file or directory\n";
+    struct Case {
+        const char* what;
+        int row;
+        int col;
+        Complex entry;  // placed into a 3 x 3 inverse of finite entries
+        bool file_fails;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"finite", 2, 2, {1e308, -1e-320}, false, 0, ""},
+        {"largest double", 0, 0, {std::numeric_limits<double>::max(), 0}, false, 0, ""},
+        {"NaN real part", 0, 0, {NaN, 0}, false, 1, NOT_FINITE},
+        {"NaN imaginary part of the last entry", 2, 2, {0, NaN}, false, 1, NOT_FINITE},
+        {"infinite real part", 1, 2, {inf, 0}, false, 1, NOT_FINITE},
+        {"negative infinite imaginary part", 2, 0, {0, -inf}, false, 1, NOT_FINITE},
+        // Outside the leading 3 x 3 block nothing belongs to the inverse.
+        {"NaN beyond the last column", 0, 3, {NaN, NaN}, false, 0, ""},
+        {"infinity beyond the last row", 3, 0, {inf, inf}, false, 0, ""},
+        // Each failure has its own line, in the order they happen; the status is 1 either way.
+        {"failed file, finite inverse", 0, 0, {1, 0}, true, 1, NOT_CREATED},
+        {"failed file and NaN", 1, 1, {NaN, NaN}, true, 1, NOT_CREATED + NOT_FINITE},
+    };
+    const test_support::InTempDir dir;  // where "no-such-folder" certainly is missing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        Workspace ws(nullptr, out.stream(), err.stream());
+        clear_workspace(ws);
+        ws.n = 3;
+        ws.inv[c.row][c.col] = c.entry;
+        if (c.file_fails) {
+            ws.inverse_file.open("no-such-folder/inv_data.out", err.stream());
+        }
+        EXPECT_EQ(completed_run_status(ws), c.status);
+        EXPECT_EQ(err.text(), c.err);
+        EXPECT_EQ(out.text(), "");
     }
 }
 
