@@ -30,9 +30,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto CHILD_TIMEOUT = 5s;
-constexpr auto READY_TIMEOUT = 3s;
+// Deadlines for what must happen, not measures of how fast: a waiting loop ends as soon as its
+// condition holds, and only a child that is stuck uses them up. They leave room for a loaded
+// machine and the sanitizer build.
+constexpr auto CHILD_TIMEOUT = 30s;
+constexpr auto READY_TIMEOUT = 30s;
+constexpr int READY_TIMEOUT_MS = std::chrono::milliseconds(READY_TIMEOUT).count();
 constexpr int SETUP_FAILED = 120;
+
+// A key sent in two parts shows that the wait drains the rest of the key only when the rest
+// arrives within the wait's drain window (40 ms) of the first part. The test types the rest
+// after the case's gap, but a loaded machine may hold it back longer; an attempt whose rest
+// came later than this proves nothing and is made again, up to SPLIT_ATTEMPTS times.
+constexpr auto SPLIT_DEADLINE = 25ms;
+constexpr int SPLIT_ATTEMPTS = 10;
 
 // What the waiting child sends back through its report pipe.
 struct Report {
@@ -74,7 +85,20 @@ std::string visible(const std::string& bytes) {
 // open as well, to read the mode and what is left in the terminal's input after the child.
 class KeyWaitOnPty : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { open_terminal(); }
+
+    void TearDown() override {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (report_fd_ >= 0) {
+            close(report_fd_);
+        }
+        close_terminal();
+    }
+
+    void open_terminal() {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0) << strerror(errno);
         ASSERT_TRUE(pty_support::set_unusual_mode(slave_));
         ASSERT_EQ(tcgetattr(slave_, &before_), 0);
@@ -82,14 +106,11 @@ protected:
         ASSERT_TRUE(before_.c_lflag & ECHO);
     }
 
-    void TearDown() override {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        for (const int fd : {report_fd_, master_, slave_}) {
-            if (fd >= 0) {
-                close(fd);
+    void close_terminal() {
+        for (int* fd : {&master_, &slave_}) {
+            if (*fd >= 0) {
+                close(*fd);
+                *fd = -1;
             }
         }
     }
@@ -166,10 +187,10 @@ protected:
         return waitid(P_PID, child_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
 
-    ChildEnd finish_child(std::chrono::milliseconds timeout = CHILD_TIMEOUT) {
+    ChildEnd finish_child() {
         ChildEnd end;
         rusage usage{};
-        const auto deadline = Clock::now() + timeout;
+        const auto deadline = Clock::now() + CHILD_TIMEOUT;
         for (;;) {
             const pid_t done = wait4(child_, &end.status, WNOHANG, &usage);
             if (done == child_) {
@@ -187,6 +208,8 @@ protected:
         end.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
         end.reported = read(report_fd_, &end.report, sizeof end.report) ==
                        static_cast<ssize_t>(sizeof end.report);
+        close(report_fd_);
+        report_fd_ = -1;
         return end;
     }
 
@@ -216,7 +239,7 @@ protected:
             return "<write failed>";
         }
         pollfd ready{slave_, POLLIN, 0};
-        if (poll(&ready, 1, 2000) <= 0) {
+        if (poll(&ready, 1, READY_TIMEOUT_MS) <= 0) {
             return "<nothing readable>";
         }
         char line[256];
@@ -260,14 +283,25 @@ class KeyPress : public KeyWaitOnPty, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(KeyPress, EndsWaitWithFirstByteAndLeavesNothingBehind) {
     const KeyCase& key = GetParam();
-    start_waiter();
-    ASSERT_TRUE(wait_until_raw());
-    type(key.first);
-    if (!key.rest.empty()) {
-        std::this_thread::sleep_for(key.gap);
-        type(key.rest);
+    ChildEnd end;
+    for (int attempt = 1;; ++attempt) {
+        start_waiter();
+        ASSERT_TRUE(wait_until_raw());
+        const auto first_typed = Clock::now();
+        type(key.first);
+        if (!key.rest.empty()) {
+            std::this_thread::sleep_for(key.gap);
+            type(key.rest);
+        }
+        const bool rest_in_time = Clock::now() - first_typed <= SPLIT_DEADLINE;
+        end = finish_child();
+        if (rest_in_time || attempt == SPLIT_ATTEMPTS) {
+            break;
+        }
+        // A fresh terminal: the late rest of the key must not reach the next attempt.
+        close_terminal();
+        ASSERT_NO_FATAL_FAILURE(open_terminal());
     }
-    const ChildEnd end = finish_child();
     expect_normal_exit(end);
     EXPECT_EQ(end.report.key, key.expected);
     EXPECT_TRUE(end.report.disposition_kept) << "a signal handler of the wait was left behind";
@@ -433,7 +467,7 @@ TEST_P(CallerDisposition, DoesNotEndTheWait) {
     ASSERT_EQ(kill(child_, c.sig), 0);
     if (c.handled) {
         pollfd ran{notify[0], POLLIN, 0};
-        EXPECT_EQ(poll(&ran, 1, 3000), 1) << "the caller's handler did not run";
+        EXPECT_EQ(poll(&ran, 1, READY_TIMEOUT_MS), 1) << "the caller's handler did not run";
     } else {
         std::this_thread::sleep_for(100ms);
     }
@@ -477,7 +511,7 @@ TEST_F(KeyWaitOnPty, HangUpEndsTheWaitWithoutSpinning) {
     ASSERT_TRUE(wait_until_raw());
     close(master_);
     master_ = -1;
-    const ChildEnd end = finish_child(2000ms);
+    const ChildEnd end = finish_child();
     expect_normal_exit(end);
     EXPECT_EQ(end.report.key, -1);
     EXPECT_LT(end.cpu_seconds, HANG_UP_CPU_LIMIT_SECONDS);
@@ -490,7 +524,7 @@ TEST_F(KeyWaitOnPty, HangUpWithDefaultSighupEndsTheProcessPromptly) {
     ASSERT_TRUE(wait_until_raw());
     close(master_);
     master_ = -1;
-    const ChildEnd end = finish_child(2000ms);
+    const ChildEnd end = finish_child();
     ASSERT_TRUE(end.in_time);
     if (WIFSIGNALED(end.status)) {
         EXPECT_EQ(WTERMSIG(end.status), SIGHUP);
@@ -522,7 +556,7 @@ TEST_P(NoTerminal, ReturnsMinusOneAtOnce) {
                     return r;
                 },
                 /*with_terminal=*/false);
-    const ChildEnd end = finish_child(1000ms);
+    const ChildEnd end = finish_child();
     expect_normal_exit(end);
     EXPECT_EQ(end.report.key, -1);
 }

@@ -32,8 +32,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto STEP_TIMEOUT = 5s;      // for one prompt or the start of the key wait
-constexpr auto EXIT_TIMEOUT = 5s;      // from the key (or the end of input) to the exit
+// Deadlines for what must happen, not measures of how fast: each wait ends as soon as its
+// condition holds, and only a program that is stuck uses them up. They leave room for a loaded
+// machine and the sanitizer build.
+constexpr auto STEP_TIMEOUT = 30s;     // for one prompt or the start of the key wait
+constexpr auto EXIT_TIMEOUT = 30s;     // from the key (or the end of input) to the exit
 constexpr auto STILL_WAITING = 300ms;  // how long the program must keep waiting for the key
 constexpr int EXEC_FAILED = 127;
 
