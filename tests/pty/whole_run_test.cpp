@@ -1,6 +1,7 @@
 // The whole program on a pseudo-terminal that is its controlling terminal: the test plays the
 // user at the master side, types the dialogue, and checks that the program waits for one key
-// at the end, ends with status 0 on it and leaves the terminal's mode as it found it. Without
+// at the end, ends on it with the run's status (0, or 1 for an inverse that is not finite)
+// and leaves the terminal's mode as it found it. Without
 // a controlling terminal a complete run must end at once. Every run happens in a fresh
 // directory, and every wait is bounded: a program that does not end in time is killed and the
 // test fails instead of hanging.
@@ -291,6 +292,34 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     type("q");
     expect_exit_zero(finish(EXIT_TIMEOUT));
     pty_support::expect_same_mode(before_, mode_now());
+}
+
+// [[1e200, 1e200], [1, 2]]: the squares of 1e200 overflow and the inverse holds a NaN. On the
+// terminal, where standard output and error meet, the one line about it comes right after
+// the closing summary; then the program waits for the key as ever, and ends with status 1.
+TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOne) {
+    std::ofstream(dir_ / "m") << "1e200 0 1e200 0 1 0 2 0\n";
+    start();
+    type("2 2 m\n");
+    const std::string ending = on_terminal(FINAL_PROMPT + "cmatinv: the inverse is not finite\n");
+    ASSERT_TRUE(show_until([&] {
+        termios now{};
+        return screen_.find(ending) != std::string::npos && tcgetattr(slave_, &now) == 0 &&
+               (now.c_lflag & ICANON) == 0;
+    })) << "no line after the summary, or no key wait; the screen shows:\n"
+        << screen_;
+    std::this_thread::sleep_for(STILL_WAITING);
+    ASSERT_TRUE(still_running()) << "the program ended without a key";
+
+    type("x");
+    const Exit end = finish(EXIT_TIMEOUT);
+    ASSERT_TRUE(end.in_time) << "the program did not end in time";
+    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+    pty_support::expect_same_mode(before_, mode_now());
+    show_until([] { return false; }, 200ms);  // whatever is still on its way
+    ASSERT_GE(screen_.size(), ending.size());
+    EXPECT_EQ(screen_.substr(screen_.size() - ending.size()), ending);
 }
 
 // A script: no controlling terminal, the dialogue from a pipe that stays open with nothing
