@@ -10,7 +10,7 @@ trap 'rm -f "$data"' EXIT
 
 # Only the admitted matrices with a finite, nonzero ratio are drawn (a logarithmic axis has no
 # zero); the kinds that are refused or
-# give non-finite inverses are listed in the README table instead.
+# give non-finite inverses are listed in the table of docs/accuracy.md instead.
 gnuplot <<GNUPLOT
 set terminal pngcairo size 1100,520 font ",10"
 set output "$png"
