@@ -74,7 +74,7 @@ struct Fixture {
     // For the stages that print: the screen stream starts over.
     void start_run_with_output() {
         start_run();
-        std::rewind(ws.io.out);
+        std::rewind(ws.io.out.stream());
     }
 
     Workspace ws;
@@ -127,7 +127,7 @@ void BM_WholeCompute(benchmark::State& state) {
             state.SkipWithError("the benchmark matrix is refused");
             break;
         }
-        std::fflush(ws.io.out);
+        ws.io.out.flush();
     }
 }
 

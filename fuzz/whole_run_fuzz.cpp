@@ -25,7 +25,6 @@
 #include <string_view>
 
 #include "app/run.hpp"
-#include "workspace/error_stop.hpp"
 
 namespace {
 
@@ -151,26 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("cannot open the console streams");
     }
 
-    int status = 0;
+    cmatinv::RunEnd end{};
     int n = 0;
     int method = 0;
     bool non_finite = false;
     {
-        // About 26 kB: on the heap, as main keeps it for the whole run.
+        // About 30 kB: on the heap, as main keeps it for the whole run.
         const auto ws = std::make_unique<cmatinv::Workspace>(in, out, err);
-        try {
-            cmatinv::run(*ws);
-            n = ws->n;
-            method = ws->method;
-            non_finite = n >= 2 && n <= cmatinv::MAX_DIM && has_non_finite_part(ws->inv, n);
-            status = cmatinv::completed_run_status(*ws);
-        } catch (const cmatinv::ErrorStop& stop) {
-            status = stop.status;
-            if (status != 1) {
-                fail("an error end with a status other than 1");
-            }
-            status = -1;
-        }
+        end = cmatinv::run_to_end(*ws);
+        n = ws->n;
+        method = ws->method;
+        non_finite = end.completed && has_non_finite_part(ws->inv, n);
     }  // every file of the run is closed here
     std::fclose(in);
     std::fclose(out);
@@ -178,7 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view printed(out_text, out_size);
     const bool summary = printed.size() >= SUMMARY_END.size() &&
                          printed.substr(printed.size() - SUMMARY_END.size()) == SUMMARY_END;
-    if (status == -1) {
+    if (!end.completed) {
+        if (end.status != 1) {
+            fail("an error end with a status other than 1");
+        }
         if (printed.find("Calculation complete") != std::string_view::npos) {
             fail("an error end printed the closing summary");
         }
@@ -188,10 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string_view err_printed(err_text, err_size);
         if (non_finite) {
-            if (status != 1 || err_printed != NOT_FINITE) {
+            if (end.status != 1 || err_printed != NOT_FINITE) {
                 fail("a non-finite inverse without status 1 and its one line");
             }
-        } else if (status != 0 || err_size != 0) {
+        } else if (end.status != 0 || err_size != 0) {
             fail("a result file failed in a writable directory");
         }
         if (n < 2 || n > 20 || (method != 1 && method != 2)) {

@@ -1,17 +1,37 @@
+#include <fcntl.h>
+
 #include <cstdio>
 
 #if defined(_WIN32)
-#include <fcntl.h>
 #include <io.h>
 #endif
 
 #include "app/run.hpp"
 #include "console/key_wait.hpp"
-#include "workspace/error_stop.hpp"
+
+namespace {
+
+// A standard stream that was closed when the program started would hand its descriptor to
+// the first file the run opens, and the screen text would go into a result file. Each closed
+// one is held by /dev/null opened for reading: a read finds the end of input, a write fails
+// and is reported like any other failed write of standard output.
+void hold_closed_standard_streams() {
+#if !defined(_WIN32)
+    for (int fd = 0; fd <= 2; ++fd) {
+        // open takes the lowest free descriptor: fd itself, as the ones below it are open.
+        if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDONLY) != fd) {
+            return;  // /dev/null cannot be opened: nothing better can be done
+        }
+    }
+#endif
+}
+
+}  // namespace
 
 // Command-line arguments are ignored.
 int main() {
     using namespace cmatinv;
+    hold_closed_standard_streams();
 #if defined(_WIN32)
     // Standard output stays in text mode: every line end reaches the console, a pipe or a file
     // as CR LF, as with every Windows console program. The one-line reasons on standard error
@@ -19,18 +39,10 @@ int main() {
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
     Workspace ws(stdin, stdout, stderr);
-    int status = 0;
-    try {
-        run(ws);
-        // Every result file is closed by now; a failed one, or an inverse that is not
-        // finite, makes the status 1.
-        status = completed_run_status(ws);
-        std::fflush(stdout);
+    const RunEnd end = run_to_end(ws);
+    if (end.completed) {
         // The key's value is not handed back: it never decides the status.
         wait_for_key();
-    } catch (const ErrorStop& stop) {
-        status = stop.status;
     }
-    std::fflush(stdout);
-    return status;
+    return end.status;
 }

@@ -5,6 +5,7 @@
 #include "app/read_setup.hpp"
 #include "input/read_matrix.hpp"
 #include "numeric/back_substitute.hpp"
+#include "numeric/check_inverse.hpp"
 #include "numeric/complex_det.hpp"
 #include "numeric/error_analysis.hpp"
 #include "numeric/forward_eliminate.hpp"
@@ -18,7 +19,7 @@ namespace cmatinv {
 
 namespace {
 
-void print_banner(std::FILE* out) {
+void print_banner(ConsoleOutput& out) {
     print(out,
           "\n\n Inversion of a Complex Matrix via Gaussian Elimination with Partial Pivoting. \n");
     print(out, "\n Version 1.0,  May 17, 2002 \n");
@@ -30,7 +31,7 @@ void print_banner(std::FILE* out) {
 // printed on its own: the error matrix's ") \n\n" is longer than the tails the entry
 // buffer has room for, and two 13-character parts (negative, or the NaN "-1.#IND0e+000")
 // would run past its end.
-void print_determinant(const Workspace& ws, std::string_view label, std::string_view tail) {
+void print_determinant(Workspace& ws, std::string_view label, std::string_view tail) {
     char entry[ENTRY_TEXT_MAX];
     print(ws.io.out, label);
     print(ws.io.out, {entry, format_entry(entry, {ws.det_r, ws.det_i}, "")});
@@ -43,7 +44,7 @@ bool passes_determinant_gate(const Workspace& ws) {
     return std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
 }
 
-void print_summary(const Workspace& ws) {
+void print_summary(Workspace& ws) {
     if (ws.method == 1) {
         print(ws.io.out, "\n Input data written to file:    inv_data.in ");
     }
@@ -71,6 +72,7 @@ void invert_and_report(Workspace& ws) {
     error_analysis(ws);
     complex_det(ws.n, ws.err_mat, ws.det_r, ws.det_i);
     print_determinant(ws, "\n Determinant of error matrix  = ", ") \n\n");
+    check_inverse(ws);
 }
 
 void run(Workspace& ws) {
@@ -82,6 +84,29 @@ void run(Workspace& ws) {
 
     invert_and_report(ws);
     print_summary(ws);
+}
+
+RunEnd run_to_end(Workspace& ws) {
+    bool completed = false;
+    try {
+        run(ws);
+        completed = true;
+    } catch (const ErrorStop&) {
+        // The stage has printed its message; the end below is the same for every run.
+    }
+    // Every result file is closed, and standard output flushed, before anything is said on
+    // standard error: a close can still fail, and the lines must follow the screen text also
+    // where both streams share one terminal or file.
+    ws.record_file.close();
+    ws.inverse_file.close();
+    ws.error_file.close();
+    ws.io.out.flush();
+    if (ws.io.out.error() != 0) {
+        ws.error_lines.add(ErrorLines::Topic::OUTPUT, "cannot write standard output", {},
+                           ws.io.out.error());
+    }
+    ws.error_lines.print(ws.io.err);
+    return {completed && ws.error_lines.empty() ? 0 : 1, completed};
 }
 
 }  // namespace cmatinv

@@ -15,14 +15,14 @@ namespace {
 
 // "<before>[row + 1][col + 1].<part> \n": the fields are counted from 1, as the user sees
 // them.
-void print_field(std::FILE* out, const char* before, int row, int col, char part) {
+void print_field(ConsoleOutput& out, const char* before, int row, int col, char part) {
     char text[96];
     const int length =
         std::snprintf(text, sizeof text, "%s[%d][%d].%c \n", before, row + 1, col + 1, part);
     print(out, {text, static_cast<std::size_t>(length)});
 }
 
-[[noreturn]] void stop_input_file_error(const Workspace& ws) {
+[[noreturn]] void stop_input_file_error(Workspace& ws) {
     print(ws.io.out, "Input file error \n");
     throw ErrorStop{1};
 }

@@ -1,10 +1,10 @@
 #include "numeric/forward_eliminate.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
+#include "output/print.hpp"
 #include "workspace/error_stop.hpp"
 
 namespace cmatinv {
@@ -39,7 +39,7 @@ void eliminate_below(Workspace& ws, int p) {
     // c_mag squares without scaling, so a pivot below about 1e-162 has magnitude 0; a NaN
     // magnitude counts as zero too.
     if (!(std::sqrt(divisor) >= ZERO_PIVOT_TOLERANCE)) {
-        std::fputs("\n Error:  zero in diagonal.\n", ws.io.out);
+        print(ws.io.out, "\n Error:  zero in diagonal.\n");
         throw ErrorStop{1};
     }
     for (int k = p + 1; k < n; ++k) {

@@ -46,7 +46,7 @@ std::size_t format_row(char* out, const Complex* row, int n, EntryLayout layout)
     return static_cast<std::size_t>(end - out);
 }
 
-void print_matrix(std::FILE* out, std::string_view heading, const ComplexMatrix& m, int n,
+void print_matrix(ConsoleOutput& out, std::string_view heading, const ComplexMatrix& m, int n,
                   EntryLayout layout) {
     if (!shown_on_screen(n)) {
         return;
@@ -55,14 +55,14 @@ void print_matrix(std::FILE* out, std::string_view heading, const ComplexMatrix&
     constexpr std::size_t SCREEN_ROW_MAX = ENTRY_TEXT_MAX * SCREEN_MAX_DIM;
     char text[HEADING_MAX + SCREEN_ROW_MAX * SCREEN_MAX_DIM];
     if (heading.size() > HEADING_MAX) {
-        std::fwrite(heading.data(), 1, heading.size(), out);
+        out.write(heading);
         heading = {};
     }
     char* end = append(text, heading);
     for (int row = 0; row < n; ++row) {
         end += format_row(end, m[row], n, layout);
     }
-    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
+    out.write({text, static_cast<std::size_t>(end - text)});
 }
 
 void write_matrix(ResultFile& file, const ComplexMatrix& m, int n, EntryLayout layout) {

@@ -6,6 +6,7 @@
 
 #include "output/number_format.hpp"
 #include "workspace/complex.hpp"
+#include "workspace/console_output.hpp"
 #include "workspace/result_file.hpp"
 
 namespace cmatinv {
@@ -40,7 +41,7 @@ char* format_entry(char* out, Complex z, std::string_view tail);
 std::size_t format_row(char* out, const Complex* row, int n, EntryLayout layout);
 
 // The screen form: nothing at all unless shown_on_screen(n); then the heading and the rows.
-void print_matrix(std::FILE* out, std::string_view heading, const ComplexMatrix& m, int n,
+void print_matrix(ConsoleOutput& out, std::string_view heading, const ComplexMatrix& m, int n,
                   EntryLayout layout);
 // The file form: the n rows, always.
 void write_matrix(ResultFile& file, const ComplexMatrix& m, int n, EntryLayout layout);

@@ -34,7 +34,7 @@ int CharSource::peek_further(int ahead) {
 
 void CharSource::begin_read() {
     if (prompt_out_ != nullptr) {
-        std::fflush(prompt_out_);
+        prompt_out_->flush();
     }
 }
 

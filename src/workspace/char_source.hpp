@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "workspace/console_output.hpp"
+
 namespace cmatinv {
 
 // The next character of `in`, without taking the stream's lock: the program has one thread.
@@ -25,7 +27,7 @@ public:
     CharSource() = default;
     // `prompt_out`, when given, is flushed before every read, so a prompt is always on
     // the screen before the program waits for its answer.
-    explicit CharSource(std::FILE* in, std::FILE* prompt_out = nullptr)
+    explicit CharSource(std::FILE* in, ConsoleOutput* prompt_out = nullptr)
         : in_(in), prompt_out_(prompt_out) {}
 
     // The character `ahead` places past the next one (0: the next), or END. Every character
@@ -134,7 +136,7 @@ private:
     void mark_end();
 
     std::FILE* in_ = nullptr;
-    std::FILE* prompt_out_ = nullptr;
+    ConsoleOutput* prompt_out_ = nullptr;
     int buffer_[LOOKAHEAD] = {};
     int start_ = 0;
     int size_ = 0;

@@ -3,14 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace cmatinv {
 
-void ResultFile::open(const char* name, std::FILE* err) {
+void ResultFile::open(const char* name, ErrorLines& errors) {
     close();
     name_ = name;
-    err_ = err;
+    errors_ = &errors;
     failed_ = false;
     // Binary mode: the CR LF line ends are written here, not by the platform.
     stream_ = std::fopen(name, "wb");
@@ -73,9 +72,8 @@ void ResultFile::fail(const char* what) {
         stream_ = nullptr;
         std::fclose(stream);
     }
-    if (!failed_ && err_ != nullptr) {
-        std::fprintf(err_, "cmatinv: %s %s: %s\n", what, name_, std::strerror(reason));
-        std::fflush(err_);
+    if (!failed_ && errors_ != nullptr) {
+        errors_->add(ErrorLines::Topic::RESULT_FILE, what, name_, reason);
     }
     failed_ = true;
 }

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include "workspace/error_lines.hpp"
+
 namespace cmatinv {
 
 // A result file: created or emptied on open, written as text whose every "\n" is stored
-// as CR LF on every platform. Any failure (create, write, flush, close) is reported once
-// on the error stream with the file's name and the system's reason; from then on nothing
-// is written through the stream and failed() stays true, so the run can end with status 1.
+// as CR LF on every platform. Any failure (create, write, flush, close) adds one line to the
+// run's error lines with the file's name and the system's reason; from then on nothing is
+// written through the stream and failed() stays true.
 class ResultFile {
 public:
     ResultFile() = default;
@@ -17,8 +19,8 @@ public:
     ResultFile& operator=(const ResultFile&) = delete;
     ~ResultFile() { close(); }
 
-    // `name` must outlive the file (it is the workspace's name buffer).
-    void open(const char* name, std::FILE* err);
+    // `name` and `errors` must outlive the file (they are the workspace's).
+    void open(const char* name, ErrorLines& errors);
     void write(std::string_view text);
     // Pushes everything written so far to the system.
     void flush();
@@ -31,7 +33,7 @@ private:
     void fail(const char* what);
 
     std::FILE* stream_ = nullptr;
-    std::FILE* err_ = nullptr;
+    ErrorLines* errors_ = nullptr;
     const char* name_ = "";
     bool failed_ = false;
 };

@@ -1,6 +1,5 @@
 #include "workspace/workspace.hpp"
 
-#include <cmath>
 #include <cstring>
 
 namespace cmatinv {
@@ -33,39 +32,7 @@ void set_file_name(char (&buffer)[FILE_NAME_SIZE], const char* name) {
 void open_result_file(Workspace& ws, char (&buffer)[FILE_NAME_SIZE], ResultFile& file,
                       const char* name) {
     set_file_name(buffer, name);
-    file.open(buffer, ws.io.err);
-}
-
-namespace {
-
-// Every part of every entry of the inverse's leading n x n block is a finite number.
-bool inverse_is_finite(const Workspace& ws) {
-    for (int row = 0; row < ws.n; ++row) {
-        for (int col = 0; col < ws.n; ++col) {
-            if (!std::isfinite(ws.inv[row][col].r) || !std::isfinite(ws.inv[row][col].i)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-int completed_run_status(const Workspace& ws) {
-    const bool failed =
-        ws.record_file.failed() || ws.inverse_file.failed() || ws.error_file.failed();
-    // Overflow in the unscaled squares can reach the inverse with every pivot passing. The
-    // run has shown and written it as it came out; the status and this line say that it is
-    // worthless. Standard output goes first, so the line follows the closing summary also
-    // where both streams share one terminal or pipe.
-    if (!inverse_is_finite(ws)) {
-        std::fflush(ws.io.out);
-        std::fputs("cmatinv: the inverse is not finite\n", ws.io.err);
-        std::fflush(ws.io.err);
-        return 1;
-    }
-    return failed ? 1 : 0;
+    file.open(buffer, ws.error_lines);
 }
 
 }  // namespace cmatinv

@@ -5,6 +5,8 @@
 
 #include "workspace/char_source.hpp"
 #include "workspace/complex.hpp"
+#include "workspace/console_output.hpp"
+#include "workspace/error_lines.hpp"
 #include "workspace/result_file.hpp"
 
 namespace cmatinv {
@@ -12,13 +14,18 @@ namespace cmatinv {
 // Room for a file name of 259 characters and its terminating zero.
 constexpr int FILE_NAME_SIZE = 260;
 
-// The console of a run: answers come from `in`, prompts and reports go to `out`, and the
-// one-line reasons of result-file failures and of a non-finite inverse go to `err`.
-// Injected, so that tests can run whole dialogues through in-memory streams.
+// The console of a run: answers come from `in`, prompts and reports go to `out` (flushed
+// before every read), and the run's error lines go to `err` at the end. Injected, so that
+// tests can run whole dialogues through in-memory streams.
 struct ConsoleIo {
+    ConsoleIo(std::FILE* in_stream, std::FILE* out_stream, std::FILE* err_stream)
+        : out(out_stream), in(in_stream, &out), err(err_stream) {}
+    ConsoleIo(const ConsoleIo&) = delete;
+    ConsoleIo& operator=(const ConsoleIo&) = delete;
+
+    ConsoleOutput out;
     CharSource in;
-    std::FILE* out = nullptr;
-    std::FILE* err = nullptr;
+    std::FILE* err;
 };
 
 struct FileCloser {
@@ -34,9 +41,11 @@ struct InputFile {
 
 // The whole state of one run. Fixed size: nothing is allocated while the run proceeds.
 struct Workspace {
-    Workspace(std::FILE* in, std::FILE* out, std::FILE* err) : io{CharSource(in, out), out, err} {}
+    Workspace(std::FILE* in, std::FILE* out, std::FILE* err) : io(in, out, err) {}
 
     ConsoleIo io;
+    // What the run will say on standard error at its end; any line makes the status 1.
+    ErrorLines error_lines;
 
     int n = 0;
     int method = 0;
@@ -68,9 +77,5 @@ void set_file_name(char (&buffer)[FILE_NAME_SIZE], const char* name);
 // Creates the result file `name` in the file slot (`buffer`, `file`).
 void open_result_file(Workspace& ws, char (&buffer)[FILE_NAME_SIZE], ResultFile& file,
                       const char* name);
-// The status of a completed run, called after the closing summary: 1 when any result file
-// could not be written or any part of the inverse is not finite (reported then on the error
-// stream as "cmatinv: the inverse is not finite"), else 0.
-int completed_run_status(const Workspace& ws);
 
 }  // namespace cmatinv

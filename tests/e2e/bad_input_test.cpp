@@ -10,6 +10,7 @@
 // -1.#IND0e+000, whichever NaN the processor makes.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,6 +252,7 @@ struct Case {
     // as it was unless named here, and nothing else may appear.
     std::map<std::string, std::string> files_after;
     std::string err;
+    StdoutTo stdout_to = StdoutTo::CAPTURE;
 };
 
 // Failure messages name the row, not its bytes.
@@ -625,6 +627,37 @@ const Case CASES[] = {
      1,
      {{"inv_data.out", result_file(IDENTITY)}, {"inv_err.out", result_file(IDENTITY)}},
      "cmatinv: cannot write inv_data.in: No space left on device\n"},
+    // Standard output that cannot be written: the run goes on, the result files are written
+    // as ever, and the status is 1 with the reason as the last line on standard error.
+    {"StandardOutputOnAFullDevice",
+     typed("2 2 m\n"),
+     {file("m", DIAG_2_4_FILE)},
+     "",
+     1,
+     {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}, {"inv_err.out", result_file(IDENTITY)}},
+     "cmatinv: cannot write standard output: No space left on device\n",
+     StdoutTo::FULL_DEVICE},
+    {"StandardOutputAndAResultFileOnAFullDevice",
+     typed("2 2 m\n"),
+     {file("m", DIAG_2_4_FILE), symlink_to("inv_err.out", "/dev/full")},
+     "",
+     1,
+     {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}},
+     "cmatinv: cannot write inv_err.out: No space left on device\n"
+     "cmatinv: cannot write standard output: No space left on device\n",
+     StdoutTo::FULL_DEVICE},
+    // A closed standard output must not lend its descriptor to the first file the run
+    // opens: the prompts would go into the record file.
+    {"StandardOutputClosed",
+     typed(IDENTITY_TYPED),
+     {},
+     "",
+     1,
+     {{"inv_data.in", record_file(IDENTITY)},
+      {"inv_data.out", result_file(IDENTITY)},
+      {"inv_err.out", result_file(IDENTITY)}},
+     "cmatinv: cannot write standard output: Bad file descriptor\n",
+     StdoutTo::CLOSED},
     // A zero matrix is refused at the gate; the old results of an earlier run stay.
     {"ErrorStopLeavesOldResultsUntouched",
      typed("2 1\n0 0 0 0 0 0 0 0\n"),
@@ -687,7 +720,7 @@ TEST_P(BadInput, EndsAsExpected) {
     }
 
     const RunResult result =
-        run_binary(run_dir, stdin_path(c.in, root_.capture()), root_.capture());
+        run_binary(run_dir, stdin_path(c.in, root_.capture()), root_.capture(), c.stdout_to);
 
     ASSERT_FALSE(result.timed_out) << "the run did not end";
     EXPECT_EQ(result.status, c.status);
@@ -702,6 +735,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
                          });
+
+// A broken pipe ends the program as it ends any filter, by the signal, before anything is
+// written. Windows has no such signal: there the write fails, the run goes on, and the
+// status and the last line of standard error say so.
+TEST(StandardOutput, BrokenPipeEndsTheRunLikeAnyFilter) {
+    TempRoot root;
+    write_file(root.run() / "m", DIAG_2_4_FILE);
+    const fs::path typed = root.capture() / "stdin";
+    write_file(typed, "2 2 m\n");
+
+    const RunResult result = run_binary(root.run(), typed, root.capture(), StdoutTo::BROKEN_PIPE);
+
+    ASSERT_FALSE(result.timed_out) << "the run did not end";
+    if (program_is_for_windows()) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "cmatinv: cannot write standard output: Broken pipe\n");
+    } else {
+        EXPECT_EQ(result.status, 128 + SIGPIPE);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(snapshot(root.run()), (Snapshot{{"m", DIAG_2_4_FILE}}));
+    }
+}
 
 // Names with characters that Windows refuses in a file name and Linux takes as they are. The
 // file is laid under each name and the run names it: the Windows program ends with "Input

@@ -135,7 +135,7 @@ void expect_same_files(const Snapshot& expected, const Snapshot& actual) {
 }
 
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
-                     const fs::path& capture_dir) {
+                     const fs::path& capture_dir, StdoutTo stdout_to) {
     const fs::path out_path = capture_dir / "stdout";
     const fs::path err_path = capture_dir / "stderr";
     // Made before the fork: the child only calls what is safe there.
@@ -150,7 +150,21 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
     if (pid == 0) {
         setsid();  // no controlling terminal
         const int in_fd = stdin_path.empty() ? -1 : open(stdin_path.c_str(), O_RDONLY);
-        const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (stdout_to == StdoutTo::FULL_DEVICE) {
+            close(out_fd);
+            out_fd = open("/dev/full", O_WRONLY);
+        } else if (stdout_to == StdoutTo::BROKEN_PIPE) {
+            int ends[2];
+            if (pipe(ends) != 0) {
+                _exit(126);
+            }
+            close(ends[0]);
+            close(out_fd);
+            out_fd = ends[1];
+            // As in a shell's pipeline: whatever the test process does with the signal.
+            signal(SIGPIPE, SIG_DFL);
+        }
         const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out_fd < 0 || err_fd < 0 || chdir(work_dir.c_str()) != 0) {
             _exit(126);
@@ -160,7 +174,11 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
         } else if (in_fd < 0 || dup2(in_fd, 0) < 0) {
             _exit(126);
         }
-        dup2(out_fd, 1);
+        if (stdout_to == StdoutTo::CLOSED) {
+            close(1);
+        } else {
+            dup2(out_fd, 1);
+        }
         dup2(err_fd, 2);
         // Nothing else stays open: a closed standard input must stay closed.
         for (const int fd : {in_fd, out_fd, err_fd}) {

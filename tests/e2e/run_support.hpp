@@ -57,15 +57,21 @@ struct Program {
 };
 const Program& program_under_test();
 
+// Where a run's standard output goes: a file in the capture folder (read back as the run's
+// output), the full device /dev/full, nowhere (the descriptor closed), or a pipe whose
+// reading end is closed.
+enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE };
+
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
-// when `stdin_path` is empty; standard output and error are kept in `capture_dir` (standard
-// output read through lf_from_crlf when the program is a Windows program). The address
+// when `stdin_path` is empty; standard output (unless `stdout_to` sends it elsewhere) and
+// error are kept in `capture_dir` (standard output read through lf_from_crlf when the
+// program is a Windows program). The address
 // space is limited to 12 MiB, so huge inputs must be read in bounded memory; not in sanitizer
 // builds, which reserve terabytes up front, and not under a runner, since an emulator maps
 // far more than the program itself. A run still going after 60 s is killed and reported as
 // timed out.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
-                     const fs::path& capture_dir);
+                     const fs::path& capture_dir, StdoutTo stdout_to = StdoutTo::CAPTURE);
 
 // A fresh directory under /tmp with the folders "run" and "capture", removed at the end.
 class TempRoot {

@@ -4,10 +4,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/read_setup.hpp"
 #include "app/run.hpp"
+#include "test_support.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
 
@@ -110,6 +113,66 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
         EXPECT_EQ(std::string(printed, printed_size),
                   "\n\n Error:  determinant of input matrix  = (-1.#IND0e+000 , -1.#IND0e+000)\n");
         std::free(printed);
+    }
+}
+
+// ---- the end of a run ----
+
+constexpr std::string_view SUMMARY_END = "\n Calculation complete. \n Press any key to exit. \n\n";
+
+// The record cannot be created when the run begins; its line comes after the closing
+// summary all the same, the last thing a user reads.
+TEST(RunToEnd, SaysWhatWentWrongAfterTheClosingSummary) {
+    const test_support::InTempDir dir;
+    std::filesystem::create_directory("inv_data.in");
+    test_support::MemoryStream both;
+    std::string answers = "2 1\n1 0 0 0\n0 0 1 0\n";
+    std::FILE* in = fmemopen(answers.data(), answers.size(), "r");
+    RunEnd end{};
+    {
+        Workspace ws(in, both.stream(), both.stream());
+        end = run_to_end(ws);
+    }
+    std::fclose(in);
+    EXPECT_TRUE(end.completed);
+    EXPECT_EQ(end.status, 1);
+    const std::string printed = both.text();
+    const std::string line = "cmatinv: cannot create inv_data.in: Is a directory\n";
+    ASSERT_GE(printed.size(), line.size());
+    EXPECT_EQ(printed.substr(printed.size() - line.size()), line);
+    EXPECT_EQ(printed.find(line), printed.size() - line.size()) << "said once, at the end";
+    EXPECT_EQ(printed.substr(printed.size() - line.size() - SUMMARY_END.size(), SUMMARY_END.size()),
+              SUMMARY_END);
+}
+
+TEST(RunToEnd, DecidesTheStatusFromHowTheRunEndedAndWhatWentWrong) {
+    struct Case {
+        const char* what;
+        std::string answers;
+        bool completed;
+        int status;
+    };
+    const Case cases[] = {
+        {"completed, nothing wrong", "2 1\n1 0 0 0\n0 0 1 0\n", true, 0},
+        {"error end", "2 7\n", false, 1},
+        {"error end after a completed prompt", "1\n", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test_support::InTempDir dir;
+        test_support::MemoryStream out;
+        test_support::MemoryStream err;
+        std::string answers = c.answers;
+        std::FILE* in = fmemopen(answers.data(), answers.size(), "r");
+        RunEnd end{};
+        {
+            Workspace ws(in, out.stream(), err.stream());
+            end = run_to_end(ws);
+        }
+        std::fclose(in);
+        EXPECT_EQ(end.completed, c.completed);
+        EXPECT_EQ(end.status, c.status);
+        EXPECT_EQ(err.text(), "");
     }
 }
 

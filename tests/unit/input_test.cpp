@@ -107,8 +107,9 @@ protected:
         std::fflush(out_);
         return {out_text_, out_size_};
     }
+    // What the run would say on standard error at its end.
     std::string err() {
-        std::fflush(err_);
+        ws_->error_lines.print(err_);
         return {err_text_, err_size_};
     }
     // What the stage left unread on standard input.

@@ -28,7 +28,7 @@ constexpr Buffering BOTH_WAYS[] = {Buffering::whole, Buffering::none};
 // A CharSource over `text`, and what a series of reads left unread.
 class TextSource {
 public:
-    explicit TextSource(std::string_view text, std::FILE* prompt_out = nullptr,
+    explicit TextSource(std::string_view text, ConsoleOutput* prompt_out = nullptr,
                         Buffering buffering = Buffering::whole)
         : writer_(std::tmpfile()) {
         std::fwrite(text.data(), 1, text.size(), writer_);
@@ -381,7 +381,8 @@ TEST(Reads, ShowWhatWasPrintedBeforeTheyWait) {
     std::size_t shown_size = 0;
     std::FILE* out = open_memstream(&shown, &shown_size);
     ASSERT_NE(nullptr, out);
-    TextSource source("1 2.5 name", out);
+    ConsoleOutput console(out);
+    TextSource source("1 2.5 name", &console);
     int integer = 0;
     double number = 0.0;
     char word[16];

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "numeric/back_substitute.hpp"
+#include "numeric/check_inverse.hpp"
 #include "numeric/complex_det.hpp"
 #include "numeric/error_analysis.hpp"
 #include "numeric/forward_eliminate.hpp"
@@ -578,6 +579,48 @@ TEST(BackSubstitute, ZeroLastPivotMakesEveryEntryOfTheInverseNaN) {
             const Complex z = ws.inv[row][col];
             EXPECT_TRUE(std::isnan(z.r) && std::isnan(z.i)) << row << "," << col;
         }
+    }
+}
+
+// ---------------------------------------------------------------- the check of the inverse
+
+// The line check_inverse adds, or "" when it adds none.
+std::string check_line(Workspace& ws) {
+    check_inverse(ws);
+    test_support::MemoryStream err;
+    ws.error_lines.print(err.stream());
+    return err.text();
+}
+
+TEST(CheckInverse, ReportsAnInverseWithAnyInfiniteOrNaNPart) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
+    struct Case {
+        const char* what;
+        int row;
+        int col;
+        Complex entry;  // placed into the 3 x 3 identity as the inverse of the identity
+        std::string line;
+    };
+    const Case cases[] = {
+        {"finite", 2, 2, {1, -1e-320}, ""},
+        {"NaN real part", 0, 0, {NaN, 0}, NOT_FINITE},
+        {"NaN imaginary part of the last entry", 2, 2, {1, NaN}, NOT_FINITE},
+        {"infinite real part", 1, 2, {inf, 0}, NOT_FINITE},
+        {"negative infinite imaginary part", 2, 0, {0, -inf}, NOT_FINITE},
+        // Outside the leading 3 x 3 block nothing belongs to the inverse.
+        {"NaN beyond the last column", 0, 3, {NaN, NaN}, ""},
+        {"infinity beyond the last row", 3, 0, {inf, inf}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace ws(nullptr, nullptr, nullptr);
+        clear_workspace(ws);
+        ws.n = 3;
+        ws.a_copy = identity();
+        ws.err_mat = identity();
+        ws.inv[c.row][c.col] = c.entry;
+        EXPECT_EQ(check_line(ws), c.line);
     }
 }
 

@@ -49,7 +49,11 @@ protected:
         return *ws_;
     }
     std::string screen() { return out_.text(); }
-    std::string errors() { return err_.text(); }
+    // What the run would say on standard error at its end.
+    std::string errors() {
+        ws_->error_lines.print(err_.stream());
+        return err_.text();
+    }
     static std::string content(const char* name) { return test_support::file_content(name); }
 
     // Declared first, so it is left last, after the workspace has closed its files.

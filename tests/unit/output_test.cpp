@@ -170,7 +170,8 @@ TEST(MatrixText, ScreenFormOnlyUpToSix) {
         char* text = nullptr;
         std::size_t size = 0;
         std::FILE* out = open_memstream(&text, &size);
-        print_matrix(out, "\nHeading\n", m, n, PLAIN_LAYOUT);
+        ConsoleOutput console(out);
+        print_matrix(console, "\nHeading\n", m, n, PLAIN_LAYOUT);
         std::fclose(out);
         const std::string printed(text, size);
         std::free(text);

@@ -21,19 +21,23 @@ namespace fs = std::filesystem;
 
 class ResultFileTest : public ::testing::Test {
 protected:
-    std::string err_text() { return err_stream_.text(); }
+    // What the run would say on standard error at its end.
+    std::string err_text() {
+        errors_.print(err_stream_.stream());
+        return err_stream_.text();
+    }
     static std::string content(const fs::path& path) { return test_support::file_content(path); }
 
     test_support::InTempDir dir_holder_;
     const fs::path& dir_ = dir_holder_.path();
     test_support::MemoryStream err_stream_;
-    std::FILE* err_ = err_stream_.stream();
+    ErrorLines errors_;
 };
 
 TEST_F(ResultFileTest, StoresEveryLineEndAsCarriageReturnLineFeed) {
     const std::string name = (dir_ / "out").string();
     ResultFile file;
-    file.open(name.c_str(), err_);
+    file.open(name.c_str(), errors_);
     file.write("a\tb\n");
     file.write("\nc");
     file.write("\n");
@@ -47,7 +51,7 @@ TEST_F(ResultFileTest, ReplacesAnOldFile) {
     const std::string name = (dir_ / "out").string();
     std::ofstream(name) << "an old and much longer content\n";
     ResultFile file;
-    file.open(name.c_str(), err_);
+    file.open(name.c_str(), errors_);
     file.write("x\n");
     file.close();
     EXPECT_EQ(content(name), "x\r\n");
@@ -57,7 +61,7 @@ TEST_F(ResultFileTest, FolderInTheWayIsReportedOnceAndNothingIsWritten) {
     const std::string name = (dir_ / "inv_data.out").string();
     fs::create_directory(name);
     ResultFile file;
-    file.open(name.c_str(), err_);
+    file.open(name.c_str(), errors_);
     file.write("x\n");
     file.flush();
     file.close();
@@ -69,7 +73,7 @@ TEST_F(ResultFileTest, FolderInTheWayIsReportedOnceAndNothingIsWritten) {
 
 TEST_F(ResultFileTest, FullDiskIsReportedAtTheFlush) {
     ResultFile file;
-    file.open("/dev/full", err_);
+    file.open("/dev/full", errors_);
     EXPECT_FALSE(file.failed());
     file.write("(1.00000e+000 , 0.00000e+000 )\t");
     file.flush();
@@ -82,7 +86,7 @@ TEST_F(ResultFileTest, FullDiskIsReportedAtTheFlush) {
 
 TEST_F(ResultFileTest, FullDiskIsReportedAtTheClose) {
     ResultFile file;
-    file.open("/dev/full", err_);
+    file.open("/dev/full", errors_);
     file.write("x\n");
     file.close();
     EXPECT_TRUE(file.failed());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -156,52 +158,60 @@ TEST(SaveInputCopy, CopiesExactlyTheLeadingBlockBitForBit) {
     }
 }
 
-// ---- completed_run_status ----
+// ---- the run's error lines and its standard output ----
 
-TEST(CompletedRunStatus, IsOneWithOneLineWhenAnyPartOfTheInverseIsNotFinite) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
-    const std::string NOT_CREATED =
-        "cmatinv: cannot create no-such-folder/inv_data.out: No such file or directory\n";
-    struct Case {
-        const char* what;
-        int row;
-        int col;
-        Complex entry;  // placed into a 3 x 3 inverse of finite entries
-        bool file_fails;
-        int status;
-        std::string err;
-    };
-    const Case cases[] = {
-        {"finite", 2, 2, {1e308, -1e-320}, false, 0, ""},
-        {"largest double", 0, 0, {std::numeric_limits<double>::max(), 0}, false, 0, ""},
-        {"NaN real part", 0, 0, {NaN, 0}, false, 1, NOT_FINITE},
-        {"NaN imaginary part of the last entry", 2, 2, {0, NaN}, false, 1, NOT_FINITE},
-        {"infinite real part", 1, 2, {inf, 0}, false, 1, NOT_FINITE},
-        {"negative infinite imaginary part", 2, 0, {0, -inf}, false, 1, NOT_FINITE},
-        // Outside the leading 3 x 3 block nothing belongs to the inverse.
-        {"NaN beyond the last column", 0, 3, {NaN, NaN}, false, 0, ""},
-        {"infinity beyond the last row", 3, 0, {inf, inf}, false, 0, ""},
-        // Each failure has its own line, in the order they happen; the status is 1 either way.
-        {"failed file, finite inverse", 0, 0, {1, 0}, true, 1, NOT_CREATED},
-        {"failed file and NaN", 1, 1, {NaN, NaN}, true, 1, NOT_CREATED + NOT_FINITE},
-    };
-    const test_support::InTempDir dir;  // where "no-such-folder" certainly is missing
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test_support::MemoryStream out;
+TEST(ErrorLines, ArePrintedByTopicAndWithinATopicInTheOrderTheyCame) {
+    using Topic = ErrorLines::Topic;
+    ErrorLines lines;
+    EXPECT_TRUE(lines.empty());
+    lines.add(Topic::OUTPUT, "cannot write standard output", {}, ENOSPC);
+    lines.add(Topic::RESULT_FILE, "cannot write", "inv_data.in", ENOSPC);
+    lines.add(Topic::INVERSE, "the inverse is not finite");
+    lines.add(Topic::RESULT_FILE, "cannot create", "inv_data.out", EISDIR);
+    lines.add(Topic::CAUSE, "no input file name given");
+    EXPECT_FALSE(lines.empty());
+    test_support::MemoryStream err;
+    lines.print(err.stream());
+    EXPECT_EQ(err.text(),
+              "cmatinv: no input file name given\n"
+              "cmatinv: cannot write inv_data.in: No space left on device\n"
+              "cmatinv: cannot create inv_data.out: Is a directory\n"
+              "cmatinv: the inverse is not finite\n"
+              "cmatinv: cannot write standard output: No space left on device\n");
+}
+
+TEST(ErrorLines, ShowANameUpToItsLimitAndMarkALongerOneCut) {
+    const std::string longest(ErrorLines::NAME_SHOWN_MAX, 'n');
+    for (const std::string& name : {longest, longest + "x", longest + std::string(100'000, 'y')}) {
+        ErrorLines lines;
+        lines.add(ErrorLines::Topic::CAUSE, "cannot open", name, ENOENT);
         test_support::MemoryStream err;
-        Workspace ws(nullptr, out.stream(), err.stream());
-        clear_workspace(ws);
-        ws.n = 3;
-        ws.inv[c.row][c.col] = c.entry;
-        if (c.file_fails) {
-            ws.inverse_file.open("no-such-folder/inv_data.out", err.stream());
-        }
-        EXPECT_EQ(completed_run_status(ws), c.status);
-        EXPECT_EQ(err.text(), c.err);
-        EXPECT_EQ(out.text(), "");
+        lines.print(err.stream());
+        const std::string shown = name.size() > longest.size() ? longest + "..." : longest;
+        EXPECT_EQ(err.text(), "cmatinv: cannot open " + shown + ": No such file or directory\n")
+            << name.size();
     }
+}
+
+TEST(ConsoleOutput, KeepsTheReasonOfTheFirstFailureAndGoesOn) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    ConsoleOutput out(full);
+    out.write("fits in the buffer");
+    EXPECT_EQ(out.error(), 0);
+    out.flush();
+    EXPECT_EQ(out.error(), ENOSPC);
+    out.write(std::string(100'000, 'x'));  // more than any buffer: written at once, and fails
+    out.flush();
+    EXPECT_EQ(out.error(), ENOSPC);
+    std::fclose(full);
+
+    test_support::MemoryStream memory;
+    ConsoleOutput fine(memory.stream());
+    fine.write("text");
+    fine.flush();
+    EXPECT_EQ(fine.error(), 0);
+    EXPECT_EQ(memory.text(), "text");
 }
 
 }  // namespace
