@@ -11,15 +11,18 @@
 // completed run ends with the closing summary, reports no result-file failure, and leaves
 // "inv_data.out" and "inv_err.out" of n CR LF lines each (and "inv_data.in" too for keyboard
 // entry); its status is 1, with exactly the line NOT_FINITE on the error stream, when any
-// part of the inverse is an infinity or a NaN, and 0 with nothing on the error stream
-// otherwise.
+// part of the inverse is an infinity or a NaN, 1 with exactly NOT_ACCURATE when the
+// residual of the inverse, worked out here, fails the acceptance test, and 0 with nothing on
+// the error stream otherwise.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +34,7 @@ namespace {
 constexpr std::string_view FILE_MARKER = "\n#file\n";
 constexpr std::string_view SUMMARY_END = "\n Calculation complete. \n Press any key to exit. \n\n";
 constexpr std::string_view NOT_FINITE = "cmatinv: the inverse is not finite\n";
+constexpr std::string_view NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
 const char* const RUN_FILES[] = {"m", "inv_data.in", "inv_data.out", "inv_err.out"};
 
 char g_run_dir[] = "/tmp/cmatinv-fuzz-XXXXXX";
@@ -107,6 +111,45 @@ bool has_non_finite_part(const cmatinv::ComplexMatrix& m, int n) {
     return false;
 }
 
+// ||M||_1 with |re| + |im| per entry: the largest column sum, each summed from 0 over the
+// rows in order; NaN when any column sum is not finite.
+double column_norm(const cmatinv::ComplexMatrix& m, int n) {
+    double largest = 0.0;
+    for (int col = 0; col < n; ++col) {
+        double sum = 0.0;
+        for (int row = 0; row < n; ++row) {
+            sum = sum + (std::fabs(m[row][col].r) + std::fabs(m[row][col].i));
+        }
+        if (!std::isfinite(sum)) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        largest = sum > largest ? sum : largest;
+    }
+    return largest;
+}
+
+// Worked out here from the input and the inverse, apart from the program's own check: the
+// product A X (each term x.r y.r - x.i y.i, x.r y.i + x.i y.r, added in the order of k),
+// then ||I - A X||_1 <= 30 n 2^-53 ||A||_1 ||X||_1, every norm finite.
+bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x,
+                           int n) {
+    cmatinv::ComplexMatrix difference{};
+    for (int p = 0; p < n; ++p) {
+        for (int q = 0; q < n; ++q) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int k = 0; k < n; ++k) {
+                re = re + (a[p][k].r * x[k][q].r - a[p][k].i * x[k][q].i);
+                im = im + (a[p][k].r * x[k][q].i + a[p][k].i * x[k][q].r);
+            }
+            difference[p][q] = {(p == q ? 1.0 : 0.0) - re, 0.0 - im};
+        }
+    }
+    const double residual = column_norm(difference, n);
+    const double limit = 30.0 * n * 0x1p-53 * column_norm(a, n) * column_norm(x, n);
+    return !std::isnan(residual) && !std::isnan(limit) && residual <= limit;
+}
+
 void write_input_file(std::string_view content) {
     std::FILE* f = std::fopen("m", "wb");
     if (f == nullptr || std::fwrite(content.data(), 1, content.size(), f) != content.size() ||
@@ -154,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int n = 0;
     int method = 0;
     bool non_finite = false;
+    bool accurate = false;
     {
         // About 30 kB: on the heap, as main keeps it for the whole run.
         const auto ws = std::make_unique<cmatinv::Workspace>(in, out, err);
@@ -161,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = ws->n;
         method = ws->method;
         non_finite = end.completed && has_non_finite_part(ws->inv, n);
+        accurate = end.completed && !non_finite && residual_within_limit(ws->a_copy, ws->inv, n);
     }  // every file of the run is closed here
     std::fclose(in);
     std::fclose(out);
@@ -183,6 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (non_finite) {
             if (end.status != 1 || err_printed != NOT_FINITE) {
                 fail("a non-finite inverse without status 1 and its one line");
+            }
+        } else if (!accurate) {
+            if (end.status != 1 || err_printed != NOT_ACCURATE) {
+                fail("an inaccurate inverse without status 1 and its one line");
             }
         } else if (end.status != 0 || err_size != 0) {
             fail("a result file failed in a writable directory");

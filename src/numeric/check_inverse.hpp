@@ -4,9 +4,20 @@
 
 namespace cmatinv {
 
-// Judges the inverse once the error matrix err_mat = a_copy x inv is formed: an inverse with
-// an infinite or NaN part adds "the inverse is not finite" to the run's error lines. Prints
-// nothing: the run completes as ever, and the line makes its status 1.
+// Judges the inverse once the error matrix err_mat = a_copy x inv is formed. An inverse with
+// an infinite or NaN part adds "the inverse is not finite" to the run's error lines; a finite
+// one that fails the residual test (inverse_is_accurate) adds "the inverse is not accurate".
+// Prints nothing: the run completes as ever, and the line makes its status 1.
 void check_inverse(Workspace& ws);
+
+// ||M||_1 of the leading n x n block, with |re| + |im| for the size of an entry: the largest
+// column sum, each sum formed from 0.0 over the rows in order. A column sum that is infinite
+// or NaN is returned as it is, so a norm that is not finite says so.
+double norm_1(const ComplexMatrix& m, int n);
+// ||I - err_mat||_1 in the same way.
+double residual_norm_1(const ComplexMatrix& err_mat, int n);
+// ||I - A X||_1 <= 30 x n x EPS x ||A||_1 x ||X||_1, the right side evaluated left to right,
+// with A = a_copy, X = inv and A X = err_mat; any norm that is not finite fails.
+bool inverse_is_accurate(const Workspace& ws);
 
 }  // namespace cmatinv

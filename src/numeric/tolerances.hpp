@@ -11,4 +11,12 @@ constexpr double DET_PIVOT_TOLERANCE = 1e-50;
 // Entries of the reduced matrix whose parts both fall below this are set to zero.
 constexpr double FLUSH_TOLERANCE = 1e-10;
 
+// Relative thresholds.
+
+// The inverse X of A is accepted when ||I - A X||_1 <= RESIDUAL_RATIO_LIMIT x n x EPS x
+// ||A||_1 x ||X||_1: the acceptance test of reference LAPACK's own tests of an inverse.
+constexpr double RESIDUAL_RATIO_LIMIT = 30.0;
+// The unit roundoff of a double, 2^-53.
+constexpr double EPS = 0x1p-53;
+
 }  // namespace cmatinv

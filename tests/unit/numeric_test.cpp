@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numeric/back_substitute.hpp"
 #include "numeric/check_inverse.hpp"
@@ -622,6 +623,83 @@ TEST(CheckInverse, ReportsAnInverseWithAnyInfiniteOrNaNPart) {
         ws.inv[c.row][c.col] = c.entry;
         EXPECT_EQ(check_line(ws), c.line);
     }
+}
+
+// The 2 x 2 identity as input and inverse, err_mat the identity but for the entries given:
+// ||A||_1 = ||X||_1 = 1, so the limit is 30 x 2 x 2^-53 = 60 eps and ||I - err_mat||_1 is
+// the largest column sum of |re| + |im| of the differences.
+TEST(CheckInverse, AcceptsAResidualUpToThirtyTimesNEpsNormANormX) {
+    constexpr double eps = 0x1p-53;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
+    struct Change {
+        int row;
+        int col;
+        Complex entry;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> err_mat;
+        std::string line;
+        Complex a_entry = {1, 0};  // a_copy[0][0]
+        Complex x_entry = {1, 0};  // inv[0][0]
+    };
+    const Case cases[] = {
+        {"exact identity", {}, ""},
+        {"exactly the limit", {{0, 0, {1 - 60 * eps, 0}}}, ""},
+        {"one unit beyond the limit", {{0, 0, {1 - 61 * eps, 0}}}, NOT_ACCURATE},
+        {"off the diagonal, 0 - e", {{1, 0, {-60 * eps, 0}}}, ""},
+        {"off the diagonal, beyond", {{1, 0, {61 * eps, 0}}}, NOT_ACCURATE},
+        // |re| + |im|: the modulus of (31, 30) eps would be 43 eps, below the limit.
+        {"both parts count in full", {{0, 0, {1 - 31 * eps, 30 * eps}}}, NOT_ACCURATE},
+        {"both parts at the limit", {{0, 0, {1 - 30 * eps, -30 * eps}}}, ""},
+        // Row 0 sums to 80 eps, each column to 40: the norm is of columns.
+        {"columns, not rows", {{0, 0, {1 - 40 * eps, 0}}, {0, 1, {40 * eps, 0}}}, ""},
+        {"a column over the limit",
+         {{0, 1, {40 * eps, 0}}, {1, 1, {1 - 21 * eps, 0}}},
+         NOT_ACCURATE},
+        {"NaN in the error matrix", {{1, 1, {1, NaN}}}, NOT_ACCURATE},
+        {"infinity in the error matrix", {{0, 1, {-inf, 0}}}, NOT_ACCURATE},
+        {"infinite input, finite inverse", {}, NOT_ACCURATE, {inf, 0}},
+        {"NaN input", {}, NOT_ACCURATE, {1, NaN}},
+        // 60 eps x 1e300 x 1e10 = 6.7e295 from the left; 1e300 x 1e10 first would be inf and
+        // accept anything.
+        {"limit formed from the left",
+         {{0, 0, {1 - 1e296, 0}}},
+         NOT_ACCURATE,
+         {1e300, 0},
+         {1e10, 0}},
+        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, "", {1e300, 0}, {1e10, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace ws(nullptr, nullptr, nullptr);
+        clear_workspace(ws);
+        ws.n = 2;
+        ws.a_copy = identity();
+        ws.a_copy[0][0] = c.a_entry;
+        ws.inv[0][0] = c.x_entry;
+        ws.err_mat = identity();
+        for (const Change& change : c.err_mat) {
+            ws.err_mat[change.row][change.col] = change.entry;
+        }
+        EXPECT_EQ(check_line(ws), c.line);
+    }
+}
+
+TEST(CheckInverse, NormsAreLargestColumnSumsOfTheLeadingBlock) {
+    ComplexMatrix m{};
+    m[0][0] = {3, -4};     // 7
+    m[1][0] = {-0.5, 0};   // column 0: 7.5
+    m[0][1] = {0, 8};      // column 1: 8
+    m[5][5] = {100, 100};  // outside a 2 x 2 block
+    EXPECT_EQ(norm_1(m, 2), 8.0);
+    EXPECT_EQ(norm_1(m, 6), 200.0);
+    // The identity itself has no residual; a zero matrix is as far from it as can be.
+    EXPECT_EQ(residual_norm_1(identity(), MAX_DIM), 0.0);
+    EXPECT_EQ(residual_norm_1(ComplexMatrix{}, 3), 1.0);
+    m[1][1] = {NaN, 0};
+    EXPECT_TRUE(std::isnan(norm_1(m, 2)));
 }
 
 // ---------------------------------------------------------------- whole inversion
