@@ -27,6 +27,45 @@ int usable_row_below(const ComplexMatrix& w, int n, int p) {
     return -1;
 }
 
+// |re| + |im|, the size by which a pivot is compared with the entries below it.
+double size_of(Complex z) {
+    return std::fabs(z.r) + std::fabs(z.i);
+}
+
+// The row below p with the largest entry in column p by size_of (the first of equal ones),
+// or -1 when every entry there is zero. A NaN never counts as larger.
+int largest_row_below(const ComplexMatrix& w, int n, int p) {
+    int found = -1;
+    double largest = 0.0;
+    for (int k = p + 1; k < n; ++k) {
+        const double size = size_of(w[k][p]);
+        if (size > largest) {
+            largest = size;
+            found = k;
+        }
+    }
+    return found;
+}
+
+// What exchange_row returns when row p stays, and when its pivot counts as zero with no
+// usable row below it (the determinant is then 0 + 0i).
+constexpr int NO_EXCHANGE = -1;
+constexpr int ZERO_COLUMN = -2;
+
+// The row that row p trades places with before its multipliers are formed: the first usable
+// row below a pivot that counts as zero, or the row of the largest entry below a pivot that
+// does not count as zero but is smaller than DET_PIVOT_RATIO times that entry (its
+// multipliers would otherwise lose the digits of the determinant).
+int exchange_row(const ComplexMatrix& w, int n, int p) {
+    if (counts_as_zero(w[p][p])) {
+        const int usable = usable_row_below(w, n, p);
+        return usable >= 0 ? usable : ZERO_COLUMN;
+    }
+    const int row = largest_row_below(w, n, p);
+    const bool tiny = row >= 0 && size_of(w[p][p]) < DET_PIVOT_RATIO * size_of(w[row][p]);
+    return tiny ? row : NO_EXCHANGE;
+}
+
 // The sign change of an odd number of exchanges. A NaN part has no sign to change and stays
 // as it is: negating it would only flip its sign bit and so its printed text.
 double negated(double part) {
@@ -46,8 +85,9 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     }
 
     // No pivot search: rows are exchanged only when a pivot counts as zero and a usable
-    // row lies below it. A matrix that never meets such a pivot is reduced exactly as
-    // plain elimination without exchanges would reduce it.
+    // row lies below it, or when a pivot is smaller than DET_PIVOT_RATIO times the largest
+    // entry below it. A matrix whose entries are of one scale never meets such a pivot and is
+    // reduced exactly as plain elimination without exchanges would reduce it.
     //
     // The pivot is tested before the first multiplier of its column, so every division is
     // guarded; after a possible exchange it no longer counts as zero, and row p does not
@@ -55,14 +95,14 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     // whole column. The last pivot has no row below and is never tested.
     int exchanges = 0;
     for (int p = 0; p + 1 < n; ++p) {
-        if (counts_as_zero(w[p][p])) {
-            const int usable = usable_row_below(w, n, p);
-            if (usable < 0) {
-                det_r = 0.0;
-                det_i = 0.0;
-                return;
-            }
-            std::swap_ranges(w[p], w[p] + n, w[usable]);
+        const int other = exchange_row(w, n, p);
+        if (other == ZERO_COLUMN) {
+            det_r = 0.0;
+            det_i = 0.0;
+            return;
+        }
+        if (other != NO_EXCHANGE) {
+            std::swap_ranges(w[p], w[p] + n, w[other]);
             ++exchanges;
         }
         const Complex pivot = w[p][p];

@@ -302,6 +302,71 @@ TEST(ComplexDet, ExchangesPastATinyLeadingPivotForTheTrueDeterminant) {
     EXPECT_NEAR(det.i, 4e-51, 4e-51 * 1e-14);
 }
 
+// A pivot that does not count as zero but is smaller than 1e-6 times the largest entry
+// below it (by |re| + |im|) is exchanged with that entry's row, counted for the sign like the
+// exchange past a zero pivot. Each value is exact: it is what the reduction gives with the
+// exchange, and differs from what it gives without it, or with another row.
+TEST(ComplexDet, ExchangesATinyPivotWithTheRowOfTheLargestEntryBelow) {
+    const Complex o{0, 0};
+    const Complex l{1, 0};
+    // 2^20, and 1e-6 x 2^20 exactly: the multiplication by a power of two is exact.
+    constexpr double big = 0x1p20;
+    constexpr double at_limit = 1e-6 * big;
+    const double below_limit = std::nextafter(at_limit, 0.0);
+    struct Case {
+        const char* what;
+        int n;
+        ComplexMatrix m;
+        Complex want;
+    };
+    const Case cases[] = {
+        // Without the exchange, -2.999999999999999 (printed -3.00000e+000); the true value
+        // is -2.
+        {"tiny leading pivot",
+         3,
+         matrix(3, {{2e-16, 0}, l, l, l, l, o, l, o, l}),
+         {-1.9999999999999996, -0.0}},
+        // Without the exchange, 0: the matrix was refused as singular.
+        {"tiny leading pivot that hid the determinant",
+         3,
+         matrix(3, {{1e-16, 0}, l, l, l, l, o, l, o, l}),
+         {-1.9999999999999998, -0.0}},
+        // The largest below, not the first nonzero one (that would give 5.7500000044999995).
+        {"row of the largest entry",
+         3,
+         matrix(3, {{1e-9, 0}, {3, 0}, {2, 0}, {0.25, 0}, {0.5, 0}, {2, 0}, l, {-3, 0}, {-3, 0}}),
+         {5.7500000045, -0.0}},
+        // The first of two equal entries, not the last (that would give -16.999999995 - 0i).
+        {"first of equal entries",
+         3,
+         matrix(3, {{1e-9, 0}, {-3, 0}, {7, 0}, l, {-1, 0}, {2, 0}, l, {-3, 0}, l}),
+         {-16.999999994999996, 0.0}},
+        // Exactly 1e-6 times the entry below is not exchanged: the product is +0 + 0i.
+        // One unit less is, and the sign change of the one exchange gives -0 - 0i.
+        {"pivot of exactly the limit stays",
+         2,
+         matrix(2, {{at_limit, 0}, o, {big, 0}, o}),
+         {0.0, 0.0}},
+        {"pivot just below the limit",
+         2,
+         matrix(2, {{below_limit, 0}, o, {big, 0}, o}),
+         {-0.0, -0.0}},
+        // |re| + |im| of the pivot is 1.2 times the limit: it stays, although its modulus,
+        // 0.85 times the limit, would be tiny.
+        {"both parts of the pivot count in full",
+         2,
+         matrix(2, {{0.6 * at_limit, 0.6 * at_limit}, o, {big, 0}, o}),
+         {0.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        const Complex det = det_of(c.n, c.m);
+        EXPECT_EQ(det.r, c.want.r) << c.what;
+        EXPECT_EQ(det.i, c.want.i) << c.what;
+        EXPECT_EQ(std::signbit(det.r), std::signbit(c.want.r)) << c.what;
+        EXPECT_EQ(std::signbit(det.i), std::signbit(c.want.i)) << c.what;
+    }
+}
+
 TEST(ComplexDet, GivesPositiveZeroWhenAZeroPivotHasNoUsableRowBelow) {
     struct Case {
         const char* what;
