@@ -174,13 +174,9 @@ void check_word(CharSource& in, Text& t, std::size_t size) {
     if (fits != (length < size)) {
         fail("read_word fit");
     }
-    if (!fits) {
-        if (buffer[0] != '\0') {
-            fail("read_word kept part of a word that did not fit");
-        }
-        return;
-    }
-    if (std::memcmp(buffer.get(), word.data(), length) != 0 || buffer[length] != '\0') {
+    // A word that does not fit leaves its beginning, as much as fits.
+    const std::size_t kept = fits ? length : size - 1;
+    if (size > 0 && (std::memcmp(buffer.get(), word.data(), kept) != 0 || buffer[kept] != '\0')) {
         fail("read_word text");
     }
 }

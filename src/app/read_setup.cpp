@@ -8,13 +8,17 @@ namespace cmatinv {
 
 void read_setup(Workspace& ws) {
     print(ws.io.out, "\n The input matrix has dimension n x n. \n\n Enter n \n");
-    // A dimension typed without digits leaves n at 0, which the minimum test refuses.
-    read_integer(ws.io.in, ws.n);
+    // A dimension typed without digits leaves n at 0, which the minimum test refuses; the
+    // message then does not say what went wrong, so standard error does.
+    const bool given = read_integer(ws.io.in, ws.n);
     if (ws.n > MAX_DIM) {
         print(ws.io.out, "\n Error:  maximum dimension = 20 \n");
         throw ErrorStop{1};
     }
     if (ws.n < 2) {
+        if (!given) {
+            ws.error_lines.add(ErrorLines::Topic::CAUSE, "no number given for n");
+        }
         print(ws.io.out, "\n Error:  minimum dimension = 2 \n");
         throw ErrorStop{1};
     }

@@ -312,9 +312,6 @@ bool read_word(CharSource& in, char* buffer, std::size_t size) {
             fits = false;
         }
     }
-    if (!fits) {
-        length = 0;
-    }
     if (size > 0) {
         buffer[length] = '\0';
     }

@@ -23,7 +23,8 @@ bool read_number(CharSource& in, double& value);
 
 // One word up to the next white space, stored with its terminating zero in `buffer` of
 // `size` bytes. The whole word is always taken; false when it did not fit (the buffer
-// then holds an empty string). An empty word (end of input) is stored as "".
+// then holds its first size - 1 characters, to show, not to use). An empty word (end of
+// input) is stored as "".
 bool read_word(CharSource& in, char* buffer, std::size_t size);
 
 }  // namespace cmatinv

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "input/number_reader.hpp"
 #include "output/matrix_text.hpp"
@@ -22,9 +24,38 @@ void print_field(ConsoleOutput& out, const char* before, int row, int col, char 
     print(out, {text, static_cast<std::size_t>(length)});
 }
 
-[[noreturn]] void stop_input_file_error(Workspace& ws) {
+// The input file's error end: the message, and why on standard error at the end of the run.
+[[noreturn]] void stop_input_file_error(Workspace& ws, std::string_view what,
+                                       std::string_view name = {}, int reason = 0) {
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, what, name, reason);
     print(ws.io.out, "Input file error \n");
     throw ErrorStop{1};
+}
+
+// Refused before any open, the same way on every platform: a name longer than its buffer
+// holds (259 characters), or with a part between separators longer than 255.
+bool name_too_long(std::string_view name) {
+    if (name.size() > FILE_NAME_SIZE - 1) {
+        return true;
+    }
+    constexpr std::size_t PART_MAX = 255;
+#if defined(_WIN32)
+    constexpr std::string_view SEPARATORS = "/\\";
+#else
+    constexpr std::string_view SEPARATORS = "/";
+#endif
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(SEPARATORS, start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (end - start > PART_MAX) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 // Keyboard entry: every entry goes to "inv_data.in" as soon as both its parts are read,
@@ -56,19 +87,27 @@ void read_from_keyboard(Workspace& ws) {
 // The input file is read in binary: CR LF and LF line ends are both plain white space.
 void open_input_file(Workspace& ws) {
     print(ws.io.out, "\n Input filename.  Format is free, but no header lines allowed. \n");
-    // A name too long for the buffer is refused rather than cut to another name. End of
-    // input leaves the name empty, and opening "" fails.
-    if (!read_word(ws.io.in, ws.input_file_name, FILE_NAME_SIZE)) {
-        stop_input_file_error(ws);
+    // Read with room to show a name longer than the name buffer when it is refused: such a
+    // name is refused rather than cut to another name.
+    char typed[ErrorLines::NAME_SHOWN_MAX + 2];
+    const bool whole = read_word(ws.io.in, typed, sizeof typed);
+    const std::string_view name = typed;
+    if (name.empty()) {
+        stop_input_file_error(ws, "no input file name given");
     }
+    if (!whole || name_too_long(name)) {
+        stop_input_file_error(ws, "cannot open", name, ENAMETOOLONG);
+    }
+    set_file_name(ws.input_file_name, typed);
+    errno = 0;
     ws.input_file.stream.reset(std::fopen(ws.input_file_name, "rb"));
     if (!ws.input_file.stream) {
-        stop_input_file_error(ws);
+        stop_input_file_error(ws, "cannot open", name, open_failure_reason(typed, errno));
     }
     // A directory opens for reading on some systems but holds no text.
     struct stat status {};
     if (fstat(fileno(ws.input_file.stream.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
-        stop_input_file_error(ws);
+        stop_input_file_error(ws, "cannot open", name, EISDIR);
     }
     ws.input_file.reader = CharSource(ws.input_file.stream.get());
 }
@@ -84,7 +123,8 @@ void read_from_file(Workspace& ws) {
                 const bool read = read_number(in, field);
                 // A failing device may cut a number short as well as end the file early.
                 if (in.read_error()) {
-                    stop_input_file_error(ws);
+                    const int reason = errno != 0 ? errno : EIO;
+                    stop_input_file_error(ws, "cannot read", ws.input_file_name, reason);
                 }
                 if (!read) {
                     print_field(ws.io.out, "\n Error:  input file holds no number for a", row, col,
@@ -109,8 +149,11 @@ void read_matrix(Workspace& ws) {
     if (ws.method == 2) {
         read_from_file(ws);
     }
-    // Any other method ends the run without a word and before any file is opened.
+    // Any other method ends the run before any file is opened, with no message on standard
+    // output; standard error says why at the end of the run.
     if (ws.method != 1 && ws.method != 2) {
+        ws.error_lines.add(ErrorLines::Topic::CAUSE,
+                           "the entry method must be 1 (keyboard) or 2 (input file)");
         throw ErrorStop{1};
     }
 }

@@ -1,5 +1,8 @@
 #include "workspace/error_lines.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace cmatinv {
@@ -12,6 +15,31 @@ std::size_t append(char* line, std::size_t end, std::string_view text) {
     const std::size_t taken = text.size() < room ? text.size() : room;
     std::memcpy(line + end, text.data(), taken);
     return end + taken;
+}
+
+// The system's text for `reason`. The ones a user meets most are fixed here, so that a line
+// reads the same on every platform: the C libraries word some of them differently.
+const char* reason_text(int reason) {
+    switch (reason) {
+        case ENOENT:
+            return "No such file or directory";
+        case EACCES:
+            return "Permission denied";
+        case EISDIR:
+            return "Is a directory";
+        case ENAMETOOLONG:
+            return "File name too long";
+        case ENOSPC:
+            return "No space left on device";
+        case EBADF:
+            return "Bad file descriptor";
+        case EPIPE:
+            return "Broken pipe";
+        case EIO:
+            return "Input/output error";
+        default:
+            return std::strerror(reason);
+    }
 }
 
 }  // namespace
@@ -34,11 +62,24 @@ void ErrorLines::add(Topic topic, std::string_view what, std::string_view name, 
     }
     if (reason != 0) {
         end = append(line.text, end, ": ");
-        end = append(line.text, end, std::strerror(reason));
+        end = append(line.text, end, reason_text(reason));
     }
     // The line end always fits: append leaves room for it.
     line.text[end++] = '\n';
     line.length = end;
+}
+
+int open_failure_reason(const char* name, int reason) {
+    struct stat status {};
+    if (reason == EACCES && stat(name, &status) == 0 && S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
+#if defined(_WIN32)
+    if (reason == EINVAL) {
+        return ENOENT;
+    }
+#endif
+    return reason != 0 ? reason : EIO;
 }
 
 void ErrorLines::print(std::FILE* err) const {

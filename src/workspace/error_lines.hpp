@@ -47,4 +47,10 @@ private:
     int count_ = 0;
 };
 
+// The reason to report when opening `name` failed with errno `reason`, in the words every
+// platform shares: Windows refuses to open a folder with "permission denied" and a name it
+// does not allow with "invalid argument"; they are reported as "Is a directory" and "No such
+// file or directory", as on other systems.
+int open_failure_reason(const char* name, int reason);
+
 }  // namespace cmatinv

@@ -1,7 +1,5 @@
 #include "workspace/result_file.hpp"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 namespace cmatinv {
@@ -14,11 +12,7 @@ void ResultFile::open(const char* name, ErrorLines& errors) {
     // Binary mode: the CR LF line ends are written here, not by the platform.
     stream_ = std::fopen(name, "wb");
     if (stream_ == nullptr) {
-        // Windows refuses a folder in the way as "permission denied"; the folder is the reason.
-        struct stat status {};
-        if (errno == EACCES && stat(name, &status) == 0 && S_ISDIR(status.st_mode)) {
-            errno = EISDIR;
-        }
+        errno = open_failure_reason(name, errno);
         fail("cannot create");
     }
 }

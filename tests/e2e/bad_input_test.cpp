@@ -35,6 +35,15 @@ const std::string ASK_FILE = "\n Input filename.  Format is free, but no header 
 const std::string FILE_ERROR = "Input file error \n";
 const std::string MIN_DIM = "\n Error:  minimum dimension = 2 \n";
 
+// Why an error end happened, where its message does not say.
+const std::string NO_N = "cmatinv: no number given for n\n";
+const std::string NO_METHOD =
+    "cmatinv: the entry method must be 1 (keyboard) or 2 (input file)\n";
+const std::string NO_FILE_NAME = "cmatinv: no input file name given\n";
+std::string cannot_open(const std::string& name, const std::string& reason) {
+    return "cmatinv: cannot open " + name + ": " + reason + "\n";
+}
+
 const std::string KEYBOARD = BANNER + ASK_N + ASK_METHOD;
 const std::string FROM_FILE = BANNER + ASK_N + ASK_METHOD + ASK_FILE;
 
@@ -293,11 +302,13 @@ const std::string NAME_260 = LONG_FOLDER + "/" + std::string(59, 'f');
 
 const Case CASES[] = {
     // End of input at every kind of prompt.
-    {"EndOfInputAtDimension", typed(""), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
-    {"StdinIsDevNull", dev_null(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
-    {"StdinClosed", closed(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
-    {"EndOfInputAtMethodStopsSilently", typed("2\n"), {}, KEYBOARD, 1, {}, ""},
-    {"EndOfInputAtFileName", typed("2 2\n"), {}, FROM_FILE + FILE_ERROR, 1, {}, ""},
+    {"EndOfInputAtDimension", typed(""), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
+    {"StdinIsDevNull", dev_null(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
+    {"StdinClosed", closed(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
+    // A number outside 2 .. 20 was given: the message says it all.
+    {"DimensionOfOneSaysNothingMore", typed("1\n"), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
+    {"EndOfInputAtMethodStopsSilently", typed("2\n"), {}, KEYBOARD, 1, {}, NO_METHOD},
+    {"EndOfInputAtFileName", typed("2 2\n"), {}, FROM_FILE + FILE_ERROR, 1, {}, NO_FILE_NAME},
     // The record is created (an old one emptied) before the first prompt.
     {"EndOfInputAtFirstEntry",
      typed("2 1\n"),
@@ -322,7 +333,7 @@ const Case CASES[] = {
      BANNER + ASK_N + MIN_DIM,
      1,
      {},
-     ""},
+     NO_N},
     // A megabyte of leading zeros is still the dimension 2; the method read meets the end.
     {"MegabyteLineOfZerosWithoutLineEnd",
      generated(million_zeros_then_two),
@@ -330,14 +341,15 @@ const Case CASES[] = {
      KEYBOARD,
      1,
      {},
-     ""},
+     NO_METHOD},
+    // The name is shown up to 300 characters, cut where it goes on.
     {"MegabyteFileNameWithoutLineEnd",
      generated(million_character_name),
      {},
      FROM_FILE + FILE_ERROR,
      1,
      {},
-     ""},
+     cannot_open(std::string(300, 'a') + "...", "File name too long")},
 
     // Numbers at the edges.
     // [[1e308, 0], [0, 1]]: the determinant is 1e308 x 1. The back substitution divides by
@@ -556,7 +568,13 @@ const Case CASES[] = {
      1,
      {},
      ""},
-    {"InputFileIsAFolder", typed("2 2 sub\n"), {folder("sub")}, FROM_FILE + FILE_ERROR, 1, {}, ""},
+    {"InputFileIsAFolder",
+     typed("2 2 sub\n"),
+     {folder("sub")},
+     FROM_FILE + FILE_ERROR,
+     1,
+     {},
+     cannot_open("sub", "Is a directory")},
     {"InputFileNameOf259Characters",
      typed("2 2 " + NAME_259 + "\n"),
      {folder(LONG_FOLDER), file(NAME_259, DIAG_2_4_FILE)},
@@ -571,14 +589,22 @@ const Case CASES[] = {
      FROM_FILE + FILE_ERROR,
      1,
      {},
-     ""},
+     cannot_open(NAME_260, "File name too long")},
+    // Refused before any open, on every platform, although the whole name has 257 characters.
+    {"InputFileNameWithAPartOf256CharactersIsRefused",
+     typed("2 2 d/" + std::string(256, 'p') + "\n"),
+     {},
+     FROM_FILE + FILE_ERROR,
+     1,
+     {},
+     cannot_open("d/" + std::string(256, 'p'), "File name too long")},
     {"MissingInputFileLeavesOldResultsUntouched",
      typed("2 2 nosuchfile\n"),
      {file("inv_data.out", OLD_INVERSE), file("inv_err.out", OLD_ERROR)},
      FROM_FILE + FILE_ERROR,
      1,
      {},
-     ""},
+     cannot_open("nosuchfile", "No such file or directory")},
     // Only the numbers needed are read; the rest of the 10 MB never is.
     {"TenMegabyteInputFileWithTheNumbersFirst",
      typed("2 2 m\n"),
@@ -773,14 +799,15 @@ TEST(InputFileName, NameWindowsRefusesIsAnInputFileErrorThere) {
         const RunResult result = run_binary(root.run(), typed, root.capture());
 
         ASSERT_FALSE(result.timed_out) << "the run did not end";
-        EXPECT_EQ(result.err, "");
         if (program_is_for_windows()) {
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.out, FROM_FILE + FILE_ERROR);
+            EXPECT_EQ(result.err, cannot_open(name, "No such file or directory"));
             expect_same_files(before, snapshot(root.run()));
         } else {
             EXPECT_EQ(result.status, 0);
             EXPECT_EQ(result.out, DIAG_2_4_RUN);
+            EXPECT_EQ(result.err, "");
         }
     }
 }

@@ -151,11 +151,13 @@ TEST(RunToEnd, DecidesTheStatusFromHowTheRunEndedAndWhatWentWrong) {
         std::string answers;
         bool completed;
         int status;
+        std::string err;
     };
     const Case cases[] = {
-        {"completed, nothing wrong", "2 1\n1 0 0 0\n0 0 1 0\n", true, 0},
-        {"error end", "2 7\n", false, 1},
-        {"error end after a completed prompt", "1\n", false, 1},
+        {"completed, nothing wrong", "2 1\n1 0 0 0\n0 0 1 0\n", true, 0, ""},
+        {"error end with its cause", "2 7\n", false, 1,
+         "cmatinv: the entry method must be 1 (keyboard) or 2 (input file)\n"},
+        {"error end whose message says it all", "1\n", false, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +174,7 @@ TEST(RunToEnd, DecidesTheStatusFromHowTheRunEndedAndWhatWentWrong) {
         std::fclose(in);
         EXPECT_EQ(end.completed, c.completed);
         EXPECT_EQ(end.status, c.status);
-        EXPECT_EQ(err.text(), "");
+        EXPECT_EQ(err.text(), c.err);
     }
 }
 

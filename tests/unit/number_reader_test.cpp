@@ -355,7 +355,7 @@ TEST(ReadWord, TakesOneWordUpToWhiteSpace) {
     }
 }
 
-TEST(ReadWord, RefusesAWordLongerThanTheBufferAfterTakingAllOfIt) {
+TEST(ReadWord, RefusesAWordLongerThanTheBufferAfterTakingAllOfItAndKeepsItsBeginning) {
     char buffer[260];
     const std::string fits(259, 'f');
     TextSource fitting(fits + " next");
@@ -366,7 +366,7 @@ TEST(ReadWord, RefusesAWordLongerThanTheBufferAfterTakingAllOfIt) {
     TextSource too_long(std::string(260, 'g') + " next");
     std::memset(buffer, 'X', sizeof buffer);
     EXPECT_FALSE(read_word(too_long.in(), buffer, sizeof buffer));
-    EXPECT_STREQ("", buffer);
+    EXPECT_EQ(std::string(259, 'g'), buffer);
     EXPECT_EQ(" next", too_long.rest());
 
     TextSource far_too_long(std::string(100'000, 'h') + "\nnext");
