@@ -40,8 +40,8 @@ int main() {
 #endif
     Workspace ws(stdin, stdout, stderr);
     const RunEnd end = run_to_end(ws);
-    if (end.completed) {
-        // The key's value is not handed back: it never decides the status.
+    // The key's value is not handed back: it never decides the status.
+    if (end.completed && is_terminal(stdout)) {
         wait_for_key();
     }
     return end.status;

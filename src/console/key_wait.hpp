@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 namespace cmatinv {
 
 // The console the final key is read from: the controlling terminal, or on Windows the
@@ -19,5 +21,10 @@ inline constexpr const char* CONSOLE_INPUT = "/dev/tty";
 // Ctrl+Break on Windows). Returns the key's first code, or -1 when there is no console to
 // read or it closed.
 int wait_for_key(const char* console_path = CONSOLE_INPUT);
+
+// Whether `out` is a terminal (on Windows, a console). The final key wait happens only when
+// standard output is one, so that its prompt "Press any key to exit." is seen: written to a
+// file or a pipe, the run ends at once.
+bool is_terminal(std::FILE* out);
 
 }  // namespace cmatinv

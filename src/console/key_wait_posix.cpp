@@ -163,6 +163,10 @@ int read_key(int fd) {
 
 }  // namespace
 
+bool is_terminal(std::FILE* out) {
+    return out != nullptr && isatty(fileno(out)) == 1;
+}
+
 int wait_for_key(const char* console_path) {
     const int fd = open(console_path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

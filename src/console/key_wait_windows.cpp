@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include "console/console_keys.hpp"
@@ -67,6 +68,16 @@ bool take(void* console, int count) {
 }
 
 }  // namespace
+
+bool is_terminal(std::FILE* out) {
+    if (out == nullptr) {
+        return false;
+    }
+    // A console answers for its mode; a file, a pipe and the NUL device do not.
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
 
 int wait_for_key(const char* console_path) {
     // The console's own input buffer, whatever standard input is. Without a console (input

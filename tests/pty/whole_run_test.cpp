@@ -1,8 +1,8 @@
 // The whole program on a pseudo-terminal that is its controlling terminal: the test plays the
 // user at the master side, types the dialogue, and checks that the program waits for one key
 // at the end, ends on it with the run's status (0, or 1 for an inverse that is not finite)
-// and leaves the terminal's mode as it found it. Without
-// a controlling terminal a complete run must end at once. Every run happens in a fresh
+// and leaves the terminal's mode as it found it. Without a controlling terminal, or with
+// standard output in a file, a complete run must end at once. Every run happens in a fresh
 // directory, and every wait is bounded: a program that does not end in time is killed and the
 // test fails instead of hanging.
 #include <fcntl.h>
@@ -160,8 +160,9 @@ protected:
     }
 
     // The program with the pseudo-terminal as controlling terminal and as its standard input,
-    // output and error.
-    void start() {
+    // output and error; or with standard output in the file `stdout_file` of the run
+    // directory, when it is given.
+    void start(const char* stdout_file = nullptr) {
         child_ = fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
@@ -175,6 +176,14 @@ protected:
                 }
             }
             close(slave_);
+            if (stdout_file != nullptr) {
+                const int file =
+                    open((dir_ / stdout_file).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                    _exit(EXEC_FAILED);
+                }
+                close(file);
+            }
             exec_program();
         }
     }
@@ -292,6 +301,20 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     type("q");
     expect_exit_zero(finish(EXIT_TIMEOUT));
     pty_support::expect_same_mode(before_, mode_now());
+}
+
+// At a terminal with standard output in a file, "Press any key to exit." is not on the
+// screen, so the program does not wait for a key it never asked for: it ends at once, and
+// the terminal keeps its mode.
+TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
+    start("session.txt");
+    type("2 1 1 0 0 0 0 0 1 0\n");
+    expect_exit_zero(finish(EXIT_TIMEOUT));
+    pty_support::expect_same_mode(before_, mode_now());
+    const std::string session = read_file(dir_ / "session.txt");
+    ASSERT_GE(session.size(), FINAL_PROMPT.size());
+    EXPECT_EQ(session.substr(session.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
 
 // [[1e200, 1e200], [1, 2]]: the squares of 1e200 overflow and the inverse holds a NaN. On the
