@@ -6,6 +6,7 @@
 #include <io.h>
 #endif
 
+#include "app/command_line.hpp"
 #include "app/run.hpp"
 #include "console/key_wait.hpp"
 
@@ -28,8 +29,7 @@ void hold_closed_standard_streams() {
 
 }  // namespace
 
-// Command-line arguments are ignored.
-int main() {
+int main(int argc, char** argv) {
     using namespace cmatinv;
     hold_closed_standard_streams();
 #if defined(_WIN32)
@@ -38,6 +38,10 @@ int main() {
     // are read by scripts as well as people, so they are the same bytes on every platform.
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    const Request request = read_command_line(argc, argv);
+    if (request != Request::RUN) {
+        return answer(request, stdout, stderr);
+    }
     Workspace ws(stdin, stdout, stderr);
     const RunEnd end = run_to_end(ws);
     // The key's value is not handed back: it never decides the status.

@@ -37,8 +37,7 @@ const std::string MIN_DIM = "\n Error:  minimum dimension = 2 \n";
 
 // Why an error end happened, where its message does not say.
 const std::string NO_N = "cmatinv: no number given for n\n";
-const std::string NO_METHOD =
-    "cmatinv: the entry method must be 1 (keyboard) or 2 (input file)\n";
+const std::string NO_METHOD = "cmatinv: the entry method must be 1 (keyboard) or 2 (input file)\n";
 const std::string NO_FILE_NAME = "cmatinv: no input file name given\n";
 std::string cannot_open(const std::string& name, const std::string& reason) {
     return "cmatinv: cannot open " + name + ": " + reason + "\n";
@@ -781,6 +780,45 @@ TEST(StandardOutput, BrokenPipeEndsTheRunLikeAnyFilter) {
         EXPECT_EQ(result.status, 128 + SIGPIPE);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(snapshot(root.run()), (Snapshot{{"m", DIAG_2_4_FILE}}));
+    }
+}
+
+// --help and --version answer at once, whatever waits on standard input, and open no file;
+// any other argument is ignored and the dialogue runs as ever.
+TEST(CommandLine, HelpAndVersionAnswerAtOnceAndOtherArgumentsAreIgnored) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string starts;
+        std::string ends;
+    };
+    const std::string help_start = "Usage: cmatinv [--help | --version]\n\n";
+    const std::string help_end = "  -V, --version  show the version and exit\n\nSee cmatinv(1).\n";
+    const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const Case cases[] = {
+        {{"--help"}, help_start, help_end},
+        {{"-h"}, help_start, help_end},
+        {{"--version"}, version, version},
+        {{"-V"}, version, version},
+        {{"ignored", "--version", "--help"}, version, version},
+        {{"--verbose", "x"}, BANNER, DIAG_2_4_RUN.substr(DIAG_2_4_RUN.size() - 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        TempRoot root;
+        write_file(root.run() / "m", DIAG_2_4_FILE);
+        const fs::path typed = root.capture() / "stdin";
+        write_file(typed, "2 2 m\n");
+
+        const RunResult result =
+            run_binary(root.run(), typed, root.capture(), StdoutTo::CAPTURE, c.arguments);
+
+        ASSERT_FALSE(result.timed_out) << "the run did not end";
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out.starts_with(c.starts)) << result.out;
+        EXPECT_TRUE(result.out.ends_with(c.ends)) << result.out;
+        const bool dialogue = c.starts == BANNER;
+        EXPECT_EQ(snapshot(root.run()).size(), dialogue ? 3U : 1U) << "files left behind";
     }
 }
 

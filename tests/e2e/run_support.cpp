@@ -135,13 +135,17 @@ void expect_same_files(const Snapshot& expected, const Snapshot& actual) {
 }
 
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
-                     const fs::path& capture_dir, StdoutTo stdout_to) {
+                     const fs::path& capture_dir, StdoutTo stdout_to,
+                     const std::vector<std::string>& arguments) {
     const fs::path out_path = capture_dir / "stdout";
     const fs::path err_path = capture_dir / "stderr";
     // Made before the fork: the child only calls what is safe there.
     const Program& program = program_under_test();
     std::vector<char*> argv;
     for (const std::string& word : program.command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    for (const std::string& word : arguments) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);

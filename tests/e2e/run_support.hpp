@@ -70,8 +70,10 @@ enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE };
 // builds, which reserve terabytes up front, and not under a runner, since an emulator maps
 // far more than the program itself. A run still going after 60 s is killed and reported as
 // timed out.
+// `arguments` follow the program's name on its command line.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
-                     const fs::path& capture_dir, StdoutTo stdout_to = StdoutTo::CAPTURE);
+                     const fs::path& capture_dir, StdoutTo stdout_to = StdoutTo::CAPTURE,
+                     const std::vector<std::string>& arguments = {});
 
 // A fresh directory under /tmp with the folders "run" and "capture", removed at the end.
 class TempRoot {

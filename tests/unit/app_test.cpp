@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/read_setup.hpp"
 #include "app/run.hpp"
 #include "test_support.hpp"
@@ -114,6 +116,47 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
                   "\n\n Error:  determinant of input matrix  = (-1.#IND0e+000 , -1.#IND0e+000)\n");
         std::free(printed);
     }
+}
+
+// ---- the command line ----
+
+TEST(CommandLine, AsksForHelpOrTheVersionOnlyByTheirNames) {
+    struct Case {
+        std::vector<const char*> arguments;  // after the program's name
+        Request request;
+    };
+    const Case cases[] = {
+        {{}, Request::RUN},
+        {{"--help"}, Request::HELP},
+        {{"-h"}, Request::HELP},
+        {{"--version"}, Request::VERSION},
+        {{"-V"}, Request::VERSION},
+        {{"-v"}, Request::RUN},
+        {{"--HELP"}, Request::RUN},
+        {{"--help=x"}, Request::RUN},
+        {{"help"}, Request::RUN},
+        {{"x", "-V", "--help"}, Request::VERSION},
+        {{"--", "--help"}, Request::HELP},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"cmatinv"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data()), c.request)
+            << (c.arguments.empty() ? "no arguments" : c.arguments[0]);
+    }
+}
+
+TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    test_support::MemoryStream err;
+    EXPECT_EQ(answer(Request::VERSION, full, err.stream()), 1);
+    std::fclose(full);
+    EXPECT_EQ(err.text(), "cmatinv: cannot write standard output: No space left on device\n");
+
+    test_support::MemoryStream out;
+    EXPECT_EQ(answer(Request::VERSION, out.stream(), err.stream()), 0);
+    EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
 }
 
 // ---- the end of a run ----
