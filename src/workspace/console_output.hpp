@@ -39,12 +39,7 @@ public:
     int error() const { return error_; }
 
 private:
-    // A C library that fails without setting errno still gets a reason.
-    void note_failure() {
-        if (error_ == 0) {
-            error_ = errno != 0 ? errno : EIO;
-        }
-    }
+    void note_failure();
 
     std::FILE* stream_;
     int error_ = 0;
