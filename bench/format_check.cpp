@@ -1,7 +1,9 @@
 // Compares format_number, value by value, with the number format written the plain way: the
 // C++ library's 17-digit conversion (std::to_chars, precision 16), then the half-up rounding
 // from the seventh digit. Usage: format_check [count] [seed]. Prints the number of values
-// checked per kind and every difference; exits 1 on any.
+// checked per kind and every difference; exits 1 on any, 2 on an argument that is not a
+// whole number (a count of at least 1), so that a mistyped check in CI cannot pass by
+// checking nothing.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "output/number_format.hpp"
 #include "test_matrices.hpp"
@@ -82,9 +85,22 @@ double parse(const std::string& text) {
 
 }  // namespace
 
+// The whole of `text` as a number of the type of `value`.
+template <typename Number>
+bool parse_whole(const char* text, Number& value) {
+    const char* end = text + std::strlen(text);
+    const auto result = std::from_chars(text, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 int main(int argc, char** argv) {
-    const long long count = argc > 1 ? std::atoll(argv[1]) : 10'000'000;
-    const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    long long count = 10'000'000;
+    std::uint64_t seed = 1;
+    if (argc > 3 || (argc > 1 && (!parse_whole(argv[1], count) || count < 1)) ||
+        (argc > 2 && !parse_whole(argv[2], seed))) {
+        std::fputs("usage: format_check [count] [seed]   (whole numbers, count >= 1)\n", stderr);
+        return 2;
+    }
     cmatinv::bench::SeededDoubles rng(seed);
 
     // 1. Any bit pattern: every exponent, subnormals, infinities, NaNs.

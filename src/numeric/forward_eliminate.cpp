@@ -15,6 +15,13 @@ namespace {
 // later rows are compared with the entry that now stands at p. The test is written
 // !(best >= mag): a NaN magnitude, on either side, always causes an exchange, and an
 // equal magnitude never does, so the topmost of equal rows wins.
+//
+// No whole run shows which way a NaN goes. The input holds none, and a NaN magnitude that the
+// elimination makes has a part beside the NaN that survived the flush (both parts NaN flush to
+// zero). Exchanged to p, it fails the zero-pivot test at once; left below p, it makes that
+// row's multiplier NaN, which flushes the row of a to zero, and a zero row ends the run at a
+// later zero pivot. Either way the run ends with "zero in diagonal" and nothing else printed
+// or written; only the workspace, which the unit tests build by hand, shows the exchange.
 void search_pivot(Workspace& ws, int p) {
     const int n = ws.n;
     double best = c_mag(ws.a[p][p]);

@@ -177,6 +177,15 @@ std::string zero_last_pivot_from_file(const std::string& x_text) {
            zero_pivot(x_text + " , 0.00000e+000");
 }
 
+// diag(1, x) from a file, x with one part of magnitude 1e-200 or the next double beyond it
+// (written 1.0000000000000001e-200, printed alike): the determinant's one step has a zero
+// multiplier and its last pivot is never tested, so the determinant is exactly 1 x x = x.
+// The gate is strict on each part: 1e-200 is refused; the next double passes, and then the
+// flush zeroes x and the zero last pivot ends the run.
+std::string gate_at_1e_minus_200(const std::string& x, bool passes) {
+    return FROM_FILE + input_echo({{ONE, ZERO}, {ZERO, x}}) + (passes ? zero_pivot(x) : refused(x));
+}
+
 // [[1e200, 1e200], [1, 2]]: every pivot passes (the first has magnitude sqrt(inf) = inf),
 // but the squares of 1e200 overflow. The multiplier is 1e200 / inf = 0, so the last pivot
 // stays 2 and the determinant is 2e200. The back substitution gives row 2 = (0, 0.5); row 1
@@ -459,6 +468,35 @@ const Case CASES[] = {
      {file("m", "1 0 0 0 0 0 1e-170 0\n"), file("inv_data.out", OLD_INVERSE),
       file("inv_err.out", OLD_ERROR)},
      zero_last_pivot_from_file("1.00000e-170"),
+     1,
+     {},
+     ""},
+    // The determinant gate's boundary, on either part.
+    {"RealDeterminantOfExactly1eMinus200IsRefused",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 1e-200 0\n")},
+     gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", false),
+     1,
+     {},
+     ""},
+    {"RealDeterminantOneDoubleAbove1eMinus200Passes",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 1.0000000000000001e-200 0\n")},
+     gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", true),
+     1,
+     {},
+     ""},
+    {"ImaginaryDeterminantOfExactlyMinus1eMinus200IsRefused",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 0 -1e-200\n")},
+     gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", false),
+     1,
+     {},
+     ""},
+    {"ImaginaryDeterminantOneDoubleBelowMinus1eMinus200Passes",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0 0 0 0 -1.0000000000000001e-200\n")},
+     gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", true),
      1,
      {},
      ""},

@@ -463,17 +463,19 @@ TEST(ForwardEliminate, ReducesAAndAppliesEveryRowOperationToInv) {
         ComplexMatrix input;
         ComplexMatrix a;    // expected on exit, below the diagonal included
         ComplexMatrix inv;  // expected on exit
+        bool stops;         // at a zero pivot, with a and inv as they stand then
     };
     const Complex o{0, 0};
     const Complex l{1, 0};
     const Complex j{0, 1};
+    const Complex x{NaN, NaN};
     const Case cases[] = {
         // |i| == |1|: no exchange. Multiplier 1 / i = -i, so inv row 1 becomes (i, 1).
         {"equal magnitudes keep the top row", 2, matrix(2, {j, o, l, l}), matrix(2, {j, o, o, l}),
-         matrix(2, {l, o, j, l})},
+         matrix(2, {l, o, j, l}), false},
         // One exchange, then a zero multiplier.
         {"swapped identity", 2, matrix(2, {o, l, l, o}), matrix(2, {l, o, o, l}),
-         matrix(2, {o, l, l, o})},
+         matrix(2, {o, l, l, o}), false},
         // Column 0 has magnitudes 1, 2, 4: rows 0 and 1 are exchanged, then rows 0 and 2,
         // leaving the former rows 2, 0, 1 (inv rows e2, e0, e1). Multipliers 1/4 and 1/2
         // make rows 1 and 2 (0, 1, 0) and (0, 1, 1); their tie keeps the order at the
@@ -481,20 +483,30 @@ TEST(ForwardEliminate, ReducesAAndAppliesEveryRowOperationToInv) {
         // Had the search given 2, 1, 0, inv would end as (e2, e1 - e2/2, e0 - e1 + e2/4).
         {"successive winners", 3, matrix(3, {l, l, o, {2, 0}, l, l, {4, 0}, o, o}),
          matrix(3, {{4, 0}, o, o, o, l, o, o, o, l}),
-         matrix(3, {o, o, l, l, o, {-0.25, 0}, {-1, 0}, l, {-0.25, 0}})},
+         matrix(3, {o, o, l, l, o, {-0.25, 0}, {-1, 0}, l, {-0.25, 0}}), false},
         // Magnitudes 1, 4, 2: row 2 beats the first pivot but not the running maximum, so
         // only rows 0 and 1 are exchanged. The same reduction as above follows.
         {"later row below the running maximum", 3, matrix(3, {l, l, o, {4, 0}, o, o, {2, 0}, l, l}),
          matrix(3, {{4, 0}, o, o, o, l, o, o, o, l}),
-         matrix(3, {o, l, o, l, {-0.25, 0}, o, {-1, 0}, {-0.25, 0}, l})},
+         matrix(3, {o, l, o, l, {-0.25, 0}, o, {-1, 0}, {-0.25, 0}, l}), false},
+        // A NaN magnitude on either side of the comparison exchanges the rows. No whole run
+        // shows it (see search_pivot), so these workspaces are made by hand, NaN in the input.
+        // Exchanged up, the NaN fails the zero-pivot test at once; left below, it would have
+        // made its row's multiplier NaN, inv's row NaN and a's row zero.
+        {"NaN magnitude below the pivot is exchanged up", 2, matrix(2, {l, o, {NaN, 0}, l}),
+         matrix(2, {{NaN, 0}, l, l, o}), matrix(2, {o, l, l, o}), true},
+        // The exchange brings 1 to the pivot; the NaN multiplier of the row below makes inv's
+        // row NaN and flushes a's row to zero, whose last pivot ends the run.
+        {"NaN magnitude at the pivot gives way to the row below", 2, matrix(2, {{NaN, 0}, o, l, l}),
+         matrix(2, {l, l, o, o}), matrix(2, {o, l, x, x}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prepared run(c.n, c.input);
-        ASSERT_EQ(run.eliminate(), 0);
+        ASSERT_EQ(run.eliminate(), c.stops ? 1 : 0);
         expect_block(c.a, run.ws.a, c.n, "a");
         expect_block(c.inv, run.ws.inv, c.n, "inv");
-        EXPECT_EQ(run.out.text(), "");
+        EXPECT_EQ(run.out.text(), c.stops ? "\n Error:  zero in diagonal.\n" : "");
     }
 }
 

@@ -53,6 +53,20 @@ const FormatCase FORMAT_CASES[] = {
     {"17 digits 2.0000049999999998 stay below the tie", 2.000005, "2.00000e+000"},
     {"17 digits 1.9999994999999999 round up from the seventh", 1.9999995, "2.00000e+000"},
     {"17 digits 9.9999950000000002 carry a decade", 9.999995, "1.00000e+001"},
+    // Next to a tie, outside 1e-17 .. 1e6, where the power of ten that scales a value to six
+    // digits is inexact: the scaled product lies one step on the wrong side of the tie, 1.5e-11
+    // to 1.2e-10 of a unit of the sixth digit away from it, so only a margin wider than that
+    // sends these values the general way.
+    {"17 digits 1.0121750000000000e-18 round up, the product lies below the tie", 1.012175e-18,
+     "1.01218e-018"},
+    {"17 digits 2.5655649999999999e-20 stay below, the product lies above the tie", 2.565565e-20,
+     "2.56556e-020"},
+    {"17 digits 9.9999949999999998e-39 stay below, the product would carry a decade", 9.999995e-39,
+     "9.99999e-039"},
+    {"the integer 99999950000000000 carries a decade, the product lies below the tie", -9.999995e16,
+     "-1.00000e+017"},
+    {"17 digits 9.6012249999999998e+20 stay below, the product lies above the tie", 9.601225e20,
+     "9.60122e+020"},
     {"two-digit exponent takes three", 1e100, "1.00000e+100"},
     {"negative three-digit exponent", -1e-100, "-1.00000e-100"},
     {"one-digit exponent", 2.5e-5, "2.50000e-005"},
