@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+// Every operation must be one IEEE double operation, as SSE2 does it. The x87 unit (GCC's
+// default for 32-bit x86) keeps intermediates in 80-bit registers and rounds them when it
+// stores them, so the digits would differ from every other platform's. The build adds the
+// flags on 32-bit x86; this refuses a build that went without them, or asked for the x87
+// unit elsewhere (-mfpmath=387 on x86-64, which also sets FLT_EVAL_METHOD to 2).
+#if (defined(__i386__) && !defined(__SSE2_MATH__)) || \
+    (defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0)
+#error "doubles on the x87 unit give other digits: compile with -msse2 -mfpmath=sse"
+#elif defined(_MSC_VER) && defined(_M_IX86) && (!defined(_M_IX86_FP) || _M_IX86_FP < 2)
+#error "doubles on the x87 unit give other digits: compile with /arch:SSE2"
+#endif
+
 namespace cmatinv {
 
 constexpr int MAX_DIM = 20;
