@@ -24,7 +24,8 @@ test: configure
 asan:
 	$(MAKE) test PRESET=asan
 
-# The program, its manual page and the README under $(DESTDIR)$(PREFIX); no test is built.
+# The program, its manual page, the README, copyright and changelog under
+# $(DESTDIR)$(PREFIX); no test is built.
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
