@@ -2,7 +2,7 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 
-.PHONY: run build test asan install package windows test-windows clean configure
+.PHONY: run build test asan install uninstall package windows test-windows clean configure
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
@@ -29,6 +29,22 @@ asan:
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
+
+# Removes every file `make install` put under $(DESTDIR)$(PREFIX), and the folder of the
+# documentation, which is the program's own. The list is the one CMake records in
+# install_manifest.txt (one absolute name a line, the last without a line end), made afresh by
+# an install into a scratch folder with the same PREFIX: the manifest left by the last install
+# may be of another prefix.
+uninstall: configure
+	cmake --build --preset $(PRESET) --target cmatinv
+	rm -rf build/$(PRESET)/uninstall-scratch
+	DESTDIR='$(CURDIR)/build/$(PRESET)/uninstall-scratch' \
+	    cmake --install build/$(PRESET) --prefix '$(PREFIX)' >/dev/null
+	rm -rf build/$(PRESET)/uninstall-scratch
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done \
+	    <build/$(PRESET)/install_manifest.txt
+	docs='$(DESTDIR)'$$(sed -n 's|/copyright$$||p' build/$(PRESET)/install_manifest.txt); \
+	    [ ! -d "$$docs" ] || rmdir -v --ignore-fail-on-non-empty "$$docs"
 
 # build/$(PRESET)/cmatinv_<version>_<arch>.deb of the same files.
 package: configure
