@@ -24,14 +24,14 @@ test: configure
 asan:
 	$(MAKE) test PRESET=asan
 
-# The program, its manual page, the README, copyright and changelog under
-# $(DESTDIR)$(PREFIX); no test is built.
+# The program, its manual page, the README with the copyright, the changelog and the pages of
+# docs/ under $(DESTDIR)$(PREFIX); no test is built.
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
 
-# Removes every file `make install` put under $(DESTDIR)$(PREFIX), and the folder of the
-# documentation, which is the program's own. The list is the one CMake records in
+# Removes every file `make install` put under $(DESTDIR)$(PREFIX), and the folders of the
+# documentation, which are the program's own. The list is the one CMake records in
 # install_manifest.txt (one absolute name a line, the last without a line end), made afresh by
 # an install into a scratch folder with the same PREFIX: the manifest left by the last install
 # may be of another prefix.
@@ -44,7 +44,7 @@ uninstall: configure
 	while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done \
 	    <build/$(PRESET)/install_manifest.txt
 	docs='$(DESTDIR)'$$(sed -n 's|/copyright$$||p' build/$(PRESET)/install_manifest.txt); \
-	    [ ! -d "$$docs" ] || rmdir -v --ignore-fail-on-non-empty "$$docs"
+	    [ ! -d "$$docs" ] || find "$$docs" -depth -type d -empty -print -delete
 
 # build/$(PRESET)/cmatinv_<version>_<arch>.deb of the same files.
 package: configure
