@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,7 +294,21 @@ protected:
     std::string shown_;  // every byte the terminal has shown, escape sequences included
 };
 
-TEST_F(WineConsole, AnswersTheDialogueThenWaitsForOneKeyAndLeavesTheTerminalAsItWas) {
+// A key as the terminal sends it: a letter, or a cursor key's escape sequence, which Wine's
+// console reads as one key without a character.
+struct Key {
+    const char* name;
+    const char* bytes;
+};
+
+// Named in the test's name and messages; its bytes would not print.
+void PrintTo(const Key& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class WineConsoleKey : public WineConsole, public ::testing::WithParamInterface<Key> {};
+
+TEST_P(WineConsoleKey, WaitsForOneKeyThenLeavesTheTerminalAsItWas) {
     start();
     answer("Enter n", "2\r");
     answer("2=input file", "2\r");
@@ -301,8 +316,12 @@ TEST_F(WineConsole, AnswersTheDialogueThenWaitsForOneKeyAndLeavesTheTerminalAsIt
     wait_for_final_prompt();
     EXPECT_EQ(e2e::read_file(root_.run() / "inv_data.out"),
               e2e::read_file(CASE_DIR / "expect" / "files" / "inv_data.out"));
-    press_key_and_expect_clean_end("x");
+    press_key_and_expect_clean_end(GetParam().bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineConsoleKey,
+                         ::testing::Values(Key{"Letter", "x"}, Key{"CursorUp", "\x1b[A"}),
+                         [](const ::testing::TestParamInfo<Key>& key) { return key.param.name; });
 
 // The answers and two more lines typed at once, before the program has read any: the first
 // line serves all three prompts, and the lines still queued when the wait begins are
