@@ -2,7 +2,7 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 
-.PHONY: run build test asan install package windows test-windows clean configure
+.PHONY: run build test asan install uninstall package windows test-windows clean configure
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
@@ -24,10 +24,27 @@ test: configure
 asan:
 	$(MAKE) test PRESET=asan
 
-# The program, its manual page and the README under $(DESTDIR)$(PREFIX); no test is built.
+# The program, its manual page, the README with the copyright, the changelog and the pages of
+# docs/ under $(DESTDIR)$(PREFIX); no test is built.
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'
+
+# Removes every file `make install` put under $(DESTDIR)$(PREFIX), and the folders of the
+# documentation, which are the program's own. The list is the one CMake records in
+# install_manifest.txt (one absolute name a line, the last without a line end), made afresh by
+# an install into a scratch folder with the same PREFIX: the manifest left by the last install
+# may be of another prefix.
+uninstall: configure
+	cmake --build --preset $(PRESET) --target cmatinv
+	rm -rf build/$(PRESET)/uninstall-scratch
+	DESTDIR='$(CURDIR)/build/$(PRESET)/uninstall-scratch' \
+	    cmake --install build/$(PRESET) --prefix '$(PREFIX)' >/dev/null
+	rm -rf build/$(PRESET)/uninstall-scratch
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$(DESTDIR)$$file"; done \
+	    <build/$(PRESET)/install_manifest.txt
+	docs='$(DESTDIR)'$$(sed -n 's|/copyright$$||p' build/$(PRESET)/install_manifest.txt); \
+	    [ ! -d "$$docs" ] || find "$$docs" -depth -type d -empty -print -delete
 
 # build/$(PRESET)/cmatinv_<version>_<arch>.deb of the same files.
 package: configure
