@@ -1,6 +1,7 @@
 // Accuracy of cmatinv's inversion against LAPACK (zgetrf + zgetri), on the kinds of test
-// matrices LAPACK's own test programs use, for n = 2 .. 20. For each matrix and each method
-// it reports the residual ratio
+// matrices LAPACK's own test programs use and on badly scaled ones (entries whose squares
+// overflow, rows and columns scaled by 10^12 or 10^-12), for n = 2 .. 20. For each matrix
+// and each method it reports the residual ratio
 //
 //     ||I - A X||_1 / (n ||A||_1 ||X||_1 eps),  eps = 2^-53,
 //
@@ -17,9 +18,9 @@
 //   --data FILE  every matrix as one line: kind, n, sample, outcome, both ratios and the
 //                ratio of cmatinv's check (for the plot)
 //   --check      exit 1 when a matrix that cmatinv admits fails its check although LAPACK's
-//                inverse passes, or when a matrix of the well-scaled kinds is refused, its
-//                inverse is not finite, or its ratio reaches 100 (a loose bound: the worst
-//                seen is far below it)
+//                inverse passes (beyond the few known for their kind, see KINDS), or when a
+//                matrix of the well-scaled kinds is refused, its inverse is not finite, or
+//                its ratio reaches 100 (a loose bound: the worst seen is far below it)
 // Outliers (above twice LAPACK's ratio and above 1) are listed one by one.
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,39 +59,73 @@ constexpr double PASS_BOUND = 30.0;
 const double SMALL = 0x1p-1022 / EPS;
 const double LARGE = 1.0 / SMALL;
 
-struct Kind {
-    const char* name;
-    bool well_scaled;  // expected to be admitted, and checked by --check
-};
-
-enum KindIndex {
-    DIAGONAL,
+// The shape of a test matrix before any scaling.
+enum class Shape {
+    DIAGONAL,  // moduli falling from 1 to 1/2, random phases
     UPPER_TRIANGULAR,
     LOWER_TRIANGULAR,
-    RANDOM_COND_2,
+    RANDOM,  // U diag(sigma) V^H of the kind's condition
     ZERO_FIRST_COLUMN,
     ZERO_LAST_COLUMN,
     ZERO_MIDDLE_COLUMN,
-    RANDOM_COND_SQRT,
-    RANDOM_COND_HIGH,
-    NEAR_UNDERFLOW,
-    NEAR_OVERFLOW,
-    KIND_COUNT
 };
 
-const Kind KINDS[KIND_COUNT] = {
-    {"diagonal, cond 2", true},
-    {"upper triangular", true},
-    {"lower triangular", true},
-    {"random, cond 2", true},
-    {"zero first column", false},
-    {"zero last column", false},
-    {"zero middle column", false},
-    {"random, cond sqrt(0.1/eps)", true},
-    {"random, cond 0.1/eps", false},
-    {"cond 2, scaled near underflow", false},
-    {"cond 2, scaled near overflow", false},
+// Which lines of the matrix are scaled, each by 10^12, 1 or 10^-12 at random.
+enum class Lines { NONE, ROWS, COLUMNS, BOTH };
+
+struct Kind {
+    const char* name;
+    Shape shape;
+    double cond;   // of the random shapes
+    double scale;  // every entry is multiplied by it
+    Lines lines;
+    bool well_scaled;  // expected to be admitted and to pass, and checked so by --check
+    // No matrix that cmatinv admits may fail its check while LAPACK's inverse passes. Where
+    // the run does so today the number is written here, so that --check fails on any other
+    // such matrix, and also once one of these is mended and the number must come down.
+    int known_fails_where_lapack_passes = 0;
 };
+
+// The kinds of LAPACK's tests first, then the badly scaled families: entries whose squares
+// overflow, and rows and columns of very different size.
+const Kind KINDS[] = {
+    {"diagonal, cond 2", Shape::DIAGONAL, 2.0, 1.0, Lines::NONE, true},
+    {"upper triangular", Shape::UPPER_TRIANGULAR, 0.0, 1.0, Lines::NONE, true},
+    {"lower triangular", Shape::LOWER_TRIANGULAR, 0.0, 1.0, Lines::NONE, true},
+    {"random, cond 2", Shape::RANDOM, 2.0, 1.0, Lines::NONE, true},
+    {"zero first column", Shape::ZERO_FIRST_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"zero last column", Shape::ZERO_LAST_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"zero middle column", Shape::ZERO_MIDDLE_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"random, cond sqrt(0.1/eps)", Shape::RANDOM, std::sqrt(0.1 / EPS), 1.0, Lines::NONE, true},
+    {"random, cond 0.1/eps", Shape::RANDOM, 0.1 / EPS, 1.0, Lines::NONE, false},
+    {"cond 2, scaled near underflow", Shape::RANDOM, 2.0, SMALL, Lines::NONE, false},
+    {"cond 2, scaled near overflow", Shape::RANDOM, 2.0, LARGE, Lines::NONE, false},
+    // The known failures are all at n = 2, whose determinant's one product can overflow to
+    // an infinite part, which passes the gate: beyond about 1.3e154 a pivot's sum of squares
+    // overflows, so dividing by it gives zeros, and the inverse of a diagonal matrix is all
+    // zero. For n >= 3 the determinant comes out NaN or 0 and the gate refuses the matrix.
+    {"diagonal x 1e154", Shape::DIAGONAL, 2.0, 1e154, Lines::NONE, false},
+    {"diagonal x 1e160", Shape::DIAGONAL, 2.0, 1e160, Lines::NONE, false, 3},
+    {"diagonal x 1e170", Shape::DIAGONAL, 2.0, 1e170, Lines::NONE, false, 3},
+    {"diagonal x 1e180", Shape::DIAGONAL, 2.0, 1e180, Lines::NONE, false, 3},
+    {"diagonal x 1e190", Shape::DIAGONAL, 2.0, 1e190, Lines::NONE, false, 3},
+    {"diagonal x 1e200", Shape::DIAGONAL, 2.0, 1e200, Lines::NONE, false, 3},
+    {"random, cond 2, x 1e154", Shape::RANDOM, 2.0, 1e154, Lines::NONE, false, 1},
+    {"random, cond 2, x 1e160", Shape::RANDOM, 2.0, 1e160, Lines::NONE, false},
+    {"random, cond 2, x 1e170", Shape::RANDOM, 2.0, 1e170, Lines::NONE, false},
+    {"random, cond 2, x 1e180", Shape::RANDOM, 2.0, 1e180, Lines::NONE, false},
+    {"random, cond 2, x 1e190", Shape::RANDOM, 2.0, 1e190, Lines::NONE, false},
+    {"random, cond 2, x 1e200", Shape::RANDOM, 2.0, 1e200, Lines::NONE, false},
+    {"cond 2, rows x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::ROWS, false},
+    {"cond 2, columns x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::COLUMNS, false},
+    {"cond 2, rows, columns x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::BOTH, false},
+};
+constexpr int KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
+
+bool has_zero_column(Shape shape) {
+    return shape == Shape::ZERO_FIRST_COLUMN || shape == Shape::ZERO_LAST_COLUMN ||
+           shape == Shape::ZERO_MIDDLE_COLUMN;
+}
 
 class Generator {
 public:
@@ -161,21 +196,22 @@ private:
     SeededDoubles rng_;
 };
 
-Dense make_matrix(KindIndex kind, int n, Generator& g) {
+Dense shaped_matrix(const Kind& kind, int n, Generator& g) {
     Dense a(static_cast<std::size_t>(n * n));
-    switch (kind) {
-        case DIAGONAL:
+    switch (kind.shape) {
+        case Shape::DIAGONAL:
             for (int k = 0; k < n; ++k) {
                 a[k * n + k] = std::pow(2.0, -static_cast<double>(k) / (n - 1)) * g.phase();
             }
             return a;
-        case UPPER_TRIANGULAR:
-        case LOWER_TRIANGULAR:
+        case Shape::UPPER_TRIANGULAR:
+        case Shape::LOWER_TRIANGULAR:
             // Diagonal of modulus 1 to 2, the other triangle small enough (entries below 1/n)
             // to keep the condition moderate.
             for (int row = 0; row < n; ++row) {
                 for (int col = 0; col < n; ++col) {
-                    const bool inside = kind == UPPER_TRIANGULAR ? col > row : col < row;
+                    const bool inside =
+                        kind.shape == Shape::UPPER_TRIANGULAR ? col > row : col < row;
                     if (row == col) {
                         a[row * n + col] = (1.0 + g.unit()) * g.phase();
                     } else if (inside) {
@@ -184,35 +220,53 @@ Dense make_matrix(KindIndex kind, int n, Generator& g) {
                 }
             }
             return a;
-        case RANDOM_COND_2:
-            return g.with_condition(n, 2.0);
-        case ZERO_FIRST_COLUMN:
-        case ZERO_LAST_COLUMN:
-        case ZERO_MIDDLE_COLUMN: {
-            a = g.with_condition(n, 2.0);
-            const int col = kind == ZERO_FIRST_COLUMN  ? 0
-                            : kind == ZERO_LAST_COLUMN ? n - 1
-                                                       : n / 2;
+        case Shape::RANDOM:
+            return g.with_condition(n, kind.cond);
+        case Shape::ZERO_FIRST_COLUMN:
+        case Shape::ZERO_LAST_COLUMN:
+        case Shape::ZERO_MIDDLE_COLUMN: {
+            a = g.with_condition(n, kind.cond);
+            const int col = kind.shape == Shape::ZERO_FIRST_COLUMN  ? 0
+                            : kind.shape == Shape::ZERO_LAST_COLUMN ? n - 1
+                                                                    : n / 2;
             for (int row = 0; row < n; ++row) {
                 a[row * n + col] = 0.0;
             }
             return a;
         }
-        case RANDOM_COND_SQRT:
-            return g.with_condition(n, std::sqrt(0.1 / EPS));
-        case RANDOM_COND_HIGH:
-            return g.with_condition(n, 0.1 / EPS);
-        case NEAR_UNDERFLOW:
-        case NEAR_OVERFLOW: {
-            a = g.with_condition(n, 2.0);
-            const double scale = kind == NEAR_UNDERFLOW ? SMALL : LARGE;
-            for (Z& z : a) {
-                z *= scale;
-            }
-            return a;
+    }
+    return a;
+}
+
+// 10^12, 1 or 10^-12, each as likely.
+double line_scale(Generator& g) {
+    const double u = g.unit();
+    return u < 1.0 / 3.0 ? 1e-12 : u < 2.0 / 3.0 ? 1.0 : 1e12;
+}
+
+// The kind's shape, every entry times its scale, then D1 A D2 with the random line scales.
+Dense make_matrix(const Kind& kind, int n, Generator& g) {
+    Dense a = shaped_matrix(kind, n, g);
+    if (kind.scale != 1.0) {
+        for (Z& z : a) {
+            z *= kind.scale;
         }
-        case KIND_COUNT:
-            break;
+    }
+    if (kind.lines == Lines::ROWS || kind.lines == Lines::BOTH) {
+        for (int row = 0; row < n; ++row) {
+            const double d = line_scale(g);
+            for (int col = 0; col < n; ++col) {
+                a[row * n + col] *= d;
+            }
+        }
+    }
+    if (kind.lines == Lines::COLUMNS || kind.lines == Lines::BOTH) {
+        for (int col = 0; col < n; ++col) {
+            const double d = line_scale(g);
+            for (int row = 0; row < n; ++row) {
+                a[row * n + col] *= d;
+            }
+        }
     }
     return a;
 }
@@ -446,7 +500,7 @@ int main(int argc, char** argv) {
             const bool demanded = check && KINDS[kind].well_scaled;
             for (int n = 2; n <= cmatinv::MAX_DIM; ++n) {
                 for (int sample = 0; sample < SAMPLES; ++sample) {
-                    const Dense a = make_matrix(static_cast<KindIndex>(kind), n, g);
+                    const Dense a = make_matrix(KINDS[kind], n, g);
                     Dense x_cm;
                     Dense x_la;
                     const CmatinvResult cm = invert_with_cmatinv(a, n, x_cm, ws);
@@ -486,14 +540,13 @@ int main(int argc, char** argv) {
                                     "fails where LAPACK passes: %s, n = %d, sample %d: %s, "
                                     "LAPACK %.3g\n",
                                     name, n, sample, outcome_name(cm.outcome), r_la);
-                                if (check) {
-                                    fail(name, n, sample, "fails the check, LAPACK passes");
-                                }
                             }
                             break;
                     }
                     ++s.admitted;
-                    if (!std::isfinite(r_cm)) {
+                    // NaN for an inverse that is not finite; an inverse of zeros has ratio
+                    // infinity, and counts among the worst.
+                    if (std::isnan(r_cm)) {
                         if (demanded) {
                             fail(name, n, sample, "inverse not finite");
                         }
@@ -512,6 +565,15 @@ int main(int argc, char** argv) {
                     }
                 }
             }
+            if (check &&
+                s.failed_where_lapack_passes != KINDS[kind].known_fails_where_lapack_passes) {
+                std::printf(
+                    "CHECK: %s: %d matrices fail cmatinv's check although LAPACK's inverse "
+                    "passes, %d known\n",
+                    name, s.failed_where_lapack_passes,
+                    KINDS[kind].known_fails_where_lapack_passes);
+                failed = true;
+            }
         }
     }
 
@@ -519,12 +581,12 @@ int main(int argc, char** argv) {
         "Residual ratio ||I - A X||_1 / (n ||A||_1 ||X||_1 eps), n = 2 .. 20, %d matrices "
         "of each kind and n\n\n",
         SAMPLES);
-    std::printf("| %-29s | %8s | %6s | %11s | %13s | %13s | %13s | %12s | %13s | %20s | %8s |\n",
+    std::printf("| %-31s | %8s | %6s | %11s | %13s | %13s | %13s | %12s | %13s | %20s | %8s |\n",
                 "kind", "admitted", "passes", "fails A / F", "refused D / P", "worst passing",
                 "worst cmatinv", "worst LAPACK", "LAPACK passes", "fails, LAPACK passes",
                 "outliers");
     std::printf(
-        "|-------------------------------|---------:|-------:|------------:|--------------:|"
+        "|---------------------------------|---------:|-------:|------------:|--------------:|"
         "--------------:|--------------:|-------------:|--------------:|---------------------:|"
         "---------:|\n");
     Summary total;
@@ -543,7 +605,7 @@ int main(int argc, char** argv) {
         char worst_la[16];
         const int finite = s.passes + s.not_accurate;
         std::printf(
-            "| %-29s | %8d | %6d | %11s | %13s | %13s | %13s | %12s | %13d | %20d | %8d |\n",
+            "| %-31s | %8d | %6d | %11s | %13s | %13s | %13s | %12s | %13d | %20d | %8d |\n",
             KINDS[kind].name, s.admitted, s.passes, fails, refused,
             cell(s.passes, s.worst_passing, worst_pass), cell(finite, s.worst_cmatinv, worst_cm),
             cell(s.lapack_inverted, s.worst_lapack, worst_la), s.lapack_passes,
@@ -562,11 +624,17 @@ int main(int argc, char** argv) {
         "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g; %d fail it "
         "although\nLAPACK's inverse passes.\n",
         total.admitted, total.passes, total.worst_passing, total.failed_where_lapack_passes);
+    // The zero-column matrices are singular: LAPACK should find an exactly zero pivot.
+    int zero_column_matrices = 0;
+    int zero_column_singular = 0;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        if (has_zero_column(KINDS[kind].shape)) {
+            zero_column_matrices += (cmatinv::MAX_DIM - 1) * SAMPLES;
+            zero_column_singular += summaries[kind].lapack_singular;
+        }
+    }
     std::printf("\nLAPACK found %d of the %d zero-column matrices exactly singular.\n",
-                summaries[ZERO_FIRST_COLUMN].lapack_singular +
-                    summaries[ZERO_LAST_COLUMN].lapack_singular +
-                    summaries[ZERO_MIDDLE_COLUMN].lapack_singular,
-                3 * (cmatinv::MAX_DIM - 1) * SAMPLES);
+                zero_column_singular, zero_column_matrices);
     if (data != nullptr) {
         std::fclose(data);
     }
