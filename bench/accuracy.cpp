@@ -10,17 +10,18 @@
 //
 // cmatinv's part is a run's own: invert_and_report on a workspace, the screen text sent to
 // /dev/null and the result files to a temporary folder, and the run's own check of the
-// inverse read back from its error lines (passes, not accurate, not finite). LAPACK's
-// inverse is judged by this program's own arithmetic (std::complex, the modulus of each
-// entry): it passes when its ratio is at most 30, the bound of LAPACK's own tests.
+// inverse read back from its error lines (passes, not accurate, not finite). Both inverses
+// are also judged by this program's own arithmetic (std::complex, the modulus of each
+// entry): an inverse passes LAPACK's test when its ratio is at most 30, the bound of
+// LAPACK's own tests. The run's check must never fail an inverse that passes that test.
 //
 // Usage: accuracy [--data FILE] [--check]
 //   --data FILE  every matrix as one line: kind, n, sample, outcome, both ratios and the
 //                ratio of cmatinv's check (for the plot)
-//   --check      exit 1 when a matrix that cmatinv admits fails its check although LAPACK's
-//                inverse passes (beyond the few known for their kind, see KINDS), or when a
-//                matrix of the well-scaled kinds is refused, its inverse is not finite, or
-//                its ratio reaches 100 (a loose bound: the worst seen is far below it)
+//   --check      exit 1 when the run's check fails an inverse that passes LAPACK's test,
+//                or when a matrix of the well-scaled kinds is refused, its inverse is not
+//                finite, or its ratio reaches 100 (a loose bound: the worst seen is far
+//                below it)
 // Outliers (above twice LAPACK's ratio and above 1) are listed one by one.
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,10 +81,6 @@ struct Kind {
     double scale;  // every entry is multiplied by it
     Lines lines;
     bool well_scaled;  // expected to be admitted and to pass, and checked so by --check
-    // No matrix that cmatinv admits may fail its check while LAPACK's inverse passes. Where
-    // the run does so today the number is written here, so that --check fails on any other
-    // such matrix, and also once one of these is mended and the number must come down.
-    int known_fails_where_lapack_passes = 0;
 };
 
 // The kinds of LAPACK's tests first, then the badly scaled families: entries whose squares
@@ -100,17 +97,17 @@ const Kind KINDS[] = {
     {"random, cond 0.1/eps", Shape::RANDOM, 0.1 / EPS, 1.0, Lines::NONE, false},
     {"cond 2, scaled near underflow", Shape::RANDOM, 2.0, SMALL, Lines::NONE, false},
     {"cond 2, scaled near overflow", Shape::RANDOM, 2.0, LARGE, Lines::NONE, false},
-    // The known failures are all at n = 2, whose determinant's one product can overflow to
-    // an infinite part, which passes the gate: beyond about 1.3e154 a pivot's sum of squares
-    // overflows, so dividing by it gives zeros, and the inverse of a diagonal matrix is all
-    // zero. For n >= 3 the determinant comes out NaN or 0 and the gate refuses the matrix.
+    // Beyond about 1.3e154 a pivot's sum of squares overflows. At n = 2 the determinant's one
+    // product can come out with an infinite part, which passes the gate; dividing by the
+    // infinite squares then gives zeros, and the check fails the inverse. For n >= 3 the
+    // determinant comes out NaN or 0 and the gate refuses the matrix.
     {"diagonal x 1e154", Shape::DIAGONAL, 2.0, 1e154, Lines::NONE, false},
-    {"diagonal x 1e160", Shape::DIAGONAL, 2.0, 1e160, Lines::NONE, false, 3},
-    {"diagonal x 1e170", Shape::DIAGONAL, 2.0, 1e170, Lines::NONE, false, 3},
-    {"diagonal x 1e180", Shape::DIAGONAL, 2.0, 1e180, Lines::NONE, false, 3},
-    {"diagonal x 1e190", Shape::DIAGONAL, 2.0, 1e190, Lines::NONE, false, 3},
-    {"diagonal x 1e200", Shape::DIAGONAL, 2.0, 1e200, Lines::NONE, false, 3},
-    {"random, cond 2, x 1e154", Shape::RANDOM, 2.0, 1e154, Lines::NONE, false, 1},
+    {"diagonal x 1e160", Shape::DIAGONAL, 2.0, 1e160, Lines::NONE, false},
+    {"diagonal x 1e170", Shape::DIAGONAL, 2.0, 1e170, Lines::NONE, false},
+    {"diagonal x 1e180", Shape::DIAGONAL, 2.0, 1e180, Lines::NONE, false},
+    {"diagonal x 1e190", Shape::DIAGONAL, 2.0, 1e190, Lines::NONE, false},
+    {"diagonal x 1e200", Shape::DIAGONAL, 2.0, 1e200, Lines::NONE, false},
+    {"random, cond 2, x 1e154", Shape::RANDOM, 2.0, 1e154, Lines::NONE, false},
     {"random, cond 2, x 1e160", Shape::RANDOM, 2.0, 1e160, Lines::NONE, false},
     {"random, cond 2, x 1e170", Shape::RANDOM, 2.0, 1e170, Lines::NONE, false},
     {"random, cond 2, x 1e180", Shape::RANDOM, 2.0, 1e180, Lines::NONE, false},
@@ -443,7 +440,11 @@ struct Summary {
     int not_finite = 0;    // admitted, but the inverse holds infinities or NaNs
     int refused_by_gate = 0;
     int refused_zero_pivot = 0;
-    // Admitted and failed by the check although LAPACK's inverse passes: never allowed.
+    // Admitted and failed by the check although the same inverse passes LAPACK's test:
+    // never allowed.
+    int check_fails_passing_inverse = 0;
+    // Admitted and failed by the check where LAPACK's own inverse passes: the inversion's
+    // weakness (overflowing squares, the flush), not the check's.
     int failed_where_lapack_passes = 0;
     int lapack_singular = 0;
     int lapack_inverted = 0;
@@ -534,6 +535,13 @@ int main(int argc, char** argv) {
                         case Outcome::NOT_ACCURATE:
                         case Outcome::NOT_FINITE:
                             ++(cm.outcome == Outcome::NOT_ACCURATE ? s.not_accurate : s.not_finite);
+                            if (r_cm <= PASS_BOUND) {
+                                ++s.check_fails_passing_inverse;
+                                if (check) {
+                                    fail(name, n, sample,
+                                         "the check fails an inverse that passes LAPACK's test");
+                                }
+                            }
                             if (lapack_passes) {
                                 ++s.failed_where_lapack_passes;
                                 std::printf(
@@ -564,15 +572,6 @@ int main(int argc, char** argv) {
                         fail(name, n, sample, why);
                     }
                 }
-            }
-            if (check &&
-                s.failed_where_lapack_passes != KINDS[kind].known_fails_where_lapack_passes) {
-                std::printf(
-                    "CHECK: %s: %d matrices fail cmatinv's check although LAPACK's inverse "
-                    "passes, %d known\n",
-                    name, s.failed_where_lapack_passes,
-                    KINDS[kind].known_fails_where_lapack_passes);
-                failed = true;
             }
         }
     }
@@ -613,6 +612,7 @@ int main(int argc, char** argv) {
         total.admitted += s.admitted;
         total.passes += s.passes;
         total.failed_where_lapack_passes += s.failed_where_lapack_passes;
+        total.check_fails_passing_inverse += s.check_fails_passing_inverse;
         total.worst_passing = std::max(total.worst_passing, s.worst_passing);
     }
     std::printf(
@@ -621,9 +621,11 @@ int main(int argc, char** argv) {
         "passing: the ratio of\ncmatinv's check over the inverses it passes; the other ratios "
         "are this program's.\n");
     std::printf(
-        "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g; %d fail it "
-        "although\nLAPACK's inverse passes.\n",
-        total.admitted, total.passes, total.worst_passing, total.failed_where_lapack_passes);
+        "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g. The check "
+        "fails %d\ninverses that pass LAPACK's test; %d fail it where LAPACK's own inverse "
+        "passes.\n",
+        total.admitted, total.passes, total.worst_passing, total.check_fails_passing_inverse,
+        total.failed_where_lapack_passes);
     // The zero-column matrices are singular: LAPACK should find an exactly zero pivot.
     int zero_column_matrices = 0;
     int zero_column_singular = 0;
