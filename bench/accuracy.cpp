@@ -1,29 +1,44 @@
 // Accuracy of cmatinv's inversion against LAPACK (zgetrf + zgetri), on the kinds of test
-// matrices LAPACK's own test programs use, for n = 2 .. 20. For each matrix and each method
-// it reports the residual ratio
+// matrices LAPACK's own test programs use and on badly scaled ones (entries whose squares
+// overflow, rows and columns scaled by 10^12 or 10^-12), for n = 2 .. 20. For each matrix
+// and each method it reports the residual ratio
 //
 //     ||I - A X||_1 / (n ||A||_1 ||X||_1 eps),  eps = 2^-53,
 //
 // which stays of order one for a backward stable inversion. Matrices that cmatinv's absolute
 // tolerances refuse (the determinant gate, a zero pivot) are counted as refused.
 //
+// cmatinv's part is a run's own: invert_and_report on a workspace, the screen text sent to
+// /dev/null and the result files to a temporary folder, and the run's own check of the
+// inverse read back from its error lines (passes, not accurate, not finite). Both inverses
+// are also judged by this program's own arithmetic (std::complex, the modulus of each
+// entry): an inverse passes LAPACK's test when its ratio is at most 30, the bound of
+// LAPACK's own tests. The run's check must never fail an inverse that passes that test.
+//
 // Usage: accuracy [--data FILE] [--check]
-//   --data FILE  every matrix as one line: kind, n, sample, status, both ratios (for the plot)
-//   --check      exit 1 when a matrix of the well-scaled kinds is refused, its inverse is
-//                not finite, or its ratio reaches 100 (a loose bound: the worst seen is
-//                far below it)
+//   --data FILE  every matrix as one line: kind, n, sample, outcome, both ratios and the
+//                ratio of cmatinv's check (for the plot)
+//   --check      exit 1 when the run's check fails an inverse that passes LAPACK's test,
+//                or when a matrix of the well-scaled kinds is refused, its inverse is not
+//                finite, or its ratio reaches 100 (a loose bound: the worst seen is far
+//                below it)
 // Outliers (above twice LAPACK's ratio and above 1) are listed one by one.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "app/run.hpp"
 #include "lapack_inverse.hpp"
-#include "numeric/back_substitute.hpp"
-#include "numeric/complex_det.hpp"
-#include "numeric/forward_eliminate.hpp"
+#include "numeric/check_inverse.hpp"
 #include "numeric/tolerances.hpp"
 #include "test_matrices.hpp"
 #include "workspace/error_stop.hpp"
@@ -38,44 +53,76 @@ using Dense = std::vector<Z>;  // n x n, row by row
 constexpr double EPS = 0x1p-53;
 constexpr int SAMPLES = 3;
 constexpr double CHECK_BOUND = 100.0;
+// The bound of LAPACK's own tests, which cmatinv's check applies too.
+constexpr double PASS_BOUND = 30.0;
 
 // As LAPACK's tests scale them: the safe minimum over the precision, and its reciprocal.
 const double SMALL = 0x1p-1022 / EPS;
 const double LARGE = 1.0 / SMALL;
 
-struct Kind {
-    const char* name;
-    bool well_scaled;  // expected to be admitted, and checked by --check
-};
-
-enum KindIndex {
-    DIAGONAL,
+// The shape of a test matrix before any scaling.
+enum class Shape {
+    DIAGONAL,  // moduli falling from 1 to 1/2, random phases
     UPPER_TRIANGULAR,
     LOWER_TRIANGULAR,
-    RANDOM_COND_2,
+    RANDOM,  // U diag(sigma) V^H of the kind's condition
     ZERO_FIRST_COLUMN,
     ZERO_LAST_COLUMN,
     ZERO_MIDDLE_COLUMN,
-    RANDOM_COND_SQRT,
-    RANDOM_COND_HIGH,
-    NEAR_UNDERFLOW,
-    NEAR_OVERFLOW,
-    KIND_COUNT
 };
 
-const Kind KINDS[KIND_COUNT] = {
-    {"diagonal, cond 2", true},
-    {"upper triangular", true},
-    {"lower triangular", true},
-    {"random, cond 2", true},
-    {"zero first column", false},
-    {"zero last column", false},
-    {"zero middle column", false},
-    {"random, cond sqrt(0.1/eps)", true},
-    {"random, cond 0.1/eps", false},
-    {"cond 2, scaled near underflow", false},
-    {"cond 2, scaled near overflow", false},
+// Which lines of the matrix are scaled, each by 10^12, 1 or 10^-12 at random.
+enum class Lines { NONE, ROWS, COLUMNS, BOTH };
+
+struct Kind {
+    const char* name;
+    Shape shape;
+    double cond;   // of the random shapes
+    double scale;  // every entry is multiplied by it
+    Lines lines;
+    bool well_scaled;  // expected to be admitted and to pass, and checked so by --check
 };
+
+// The kinds of LAPACK's tests first, then the badly scaled families: entries whose squares
+// overflow, and rows and columns of very different size.
+const Kind KINDS[] = {
+    {"diagonal, cond 2", Shape::DIAGONAL, 2.0, 1.0, Lines::NONE, true},
+    {"upper triangular", Shape::UPPER_TRIANGULAR, 0.0, 1.0, Lines::NONE, true},
+    {"lower triangular", Shape::LOWER_TRIANGULAR, 0.0, 1.0, Lines::NONE, true},
+    {"random, cond 2", Shape::RANDOM, 2.0, 1.0, Lines::NONE, true},
+    {"zero first column", Shape::ZERO_FIRST_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"zero last column", Shape::ZERO_LAST_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"zero middle column", Shape::ZERO_MIDDLE_COLUMN, 2.0, 1.0, Lines::NONE, false},
+    {"random, cond sqrt(0.1/eps)", Shape::RANDOM, std::sqrt(0.1 / EPS), 1.0, Lines::NONE, true},
+    {"random, cond 0.1/eps", Shape::RANDOM, 0.1 / EPS, 1.0, Lines::NONE, false},
+    {"cond 2, scaled near underflow", Shape::RANDOM, 2.0, SMALL, Lines::NONE, false},
+    {"cond 2, scaled near overflow", Shape::RANDOM, 2.0, LARGE, Lines::NONE, false},
+    // Beyond about 1.3e154 a pivot's sum of squares overflows. At n = 2 the determinant's one
+    // product can come out with an infinite part, which passes the gate; dividing by the
+    // infinite squares then gives zeros, and the check fails the inverse. For n >= 3 the
+    // determinant comes out NaN or 0 and the gate refuses the matrix.
+    {"diagonal x 1e154", Shape::DIAGONAL, 2.0, 1e154, Lines::NONE, false},
+    {"diagonal x 1e160", Shape::DIAGONAL, 2.0, 1e160, Lines::NONE, false},
+    {"diagonal x 1e170", Shape::DIAGONAL, 2.0, 1e170, Lines::NONE, false},
+    {"diagonal x 1e180", Shape::DIAGONAL, 2.0, 1e180, Lines::NONE, false},
+    {"diagonal x 1e190", Shape::DIAGONAL, 2.0, 1e190, Lines::NONE, false},
+    {"diagonal x 1e200", Shape::DIAGONAL, 2.0, 1e200, Lines::NONE, false},
+    {"random, cond 2, x 1e154", Shape::RANDOM, 2.0, 1e154, Lines::NONE, false},
+    {"random, cond 2, x 1e160", Shape::RANDOM, 2.0, 1e160, Lines::NONE, false},
+    {"random, cond 2, x 1e170", Shape::RANDOM, 2.0, 1e170, Lines::NONE, false},
+    {"random, cond 2, x 1e180", Shape::RANDOM, 2.0, 1e180, Lines::NONE, false},
+    {"random, cond 2, x 1e190", Shape::RANDOM, 2.0, 1e190, Lines::NONE, false},
+    {"random, cond 2, x 1e200", Shape::RANDOM, 2.0, 1e200, Lines::NONE, false},
+    {"cond 2, rows x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::ROWS, false},
+    {"cond 2, columns x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::COLUMNS, false},
+    {"cond 2, rows, columns x 10^+-12", Shape::RANDOM, 2.0, 1.0, Lines::BOTH, false},
+};
+constexpr int KIND_COUNT = sizeof KINDS / sizeof KINDS[0];
+
+bool has_zero_column(Shape shape) {
+    return shape == Shape::ZERO_FIRST_COLUMN || shape == Shape::ZERO_LAST_COLUMN ||
+           shape == Shape::ZERO_MIDDLE_COLUMN;
+}
 
 class Generator {
 public:
@@ -146,21 +193,22 @@ private:
     SeededDoubles rng_;
 };
 
-Dense make_matrix(KindIndex kind, int n, Generator& g) {
+Dense shaped_matrix(const Kind& kind, int n, Generator& g) {
     Dense a(static_cast<std::size_t>(n * n));
-    switch (kind) {
-        case DIAGONAL:
+    switch (kind.shape) {
+        case Shape::DIAGONAL:
             for (int k = 0; k < n; ++k) {
                 a[k * n + k] = std::pow(2.0, -static_cast<double>(k) / (n - 1)) * g.phase();
             }
             return a;
-        case UPPER_TRIANGULAR:
-        case LOWER_TRIANGULAR:
+        case Shape::UPPER_TRIANGULAR:
+        case Shape::LOWER_TRIANGULAR:
             // Diagonal of modulus 1 to 2, the other triangle small enough (entries below 1/n)
             // to keep the condition moderate.
             for (int row = 0; row < n; ++row) {
                 for (int col = 0; col < n; ++col) {
-                    const bool inside = kind == UPPER_TRIANGULAR ? col > row : col < row;
+                    const bool inside =
+                        kind.shape == Shape::UPPER_TRIANGULAR ? col > row : col < row;
                     if (row == col) {
                         a[row * n + col] = (1.0 + g.unit()) * g.phase();
                     } else if (inside) {
@@ -169,35 +217,53 @@ Dense make_matrix(KindIndex kind, int n, Generator& g) {
                 }
             }
             return a;
-        case RANDOM_COND_2:
-            return g.with_condition(n, 2.0);
-        case ZERO_FIRST_COLUMN:
-        case ZERO_LAST_COLUMN:
-        case ZERO_MIDDLE_COLUMN: {
-            a = g.with_condition(n, 2.0);
-            const int col = kind == ZERO_FIRST_COLUMN  ? 0
-                            : kind == ZERO_LAST_COLUMN ? n - 1
-                                                       : n / 2;
+        case Shape::RANDOM:
+            return g.with_condition(n, kind.cond);
+        case Shape::ZERO_FIRST_COLUMN:
+        case Shape::ZERO_LAST_COLUMN:
+        case Shape::ZERO_MIDDLE_COLUMN: {
+            a = g.with_condition(n, kind.cond);
+            const int col = kind.shape == Shape::ZERO_FIRST_COLUMN  ? 0
+                            : kind.shape == Shape::ZERO_LAST_COLUMN ? n - 1
+                                                                    : n / 2;
             for (int row = 0; row < n; ++row) {
                 a[row * n + col] = 0.0;
             }
             return a;
         }
-        case RANDOM_COND_SQRT:
-            return g.with_condition(n, std::sqrt(0.1 / EPS));
-        case RANDOM_COND_HIGH:
-            return g.with_condition(n, 0.1 / EPS);
-        case NEAR_UNDERFLOW:
-        case NEAR_OVERFLOW: {
-            a = g.with_condition(n, 2.0);
-            const double scale = kind == NEAR_UNDERFLOW ? SMALL : LARGE;
-            for (Z& z : a) {
-                z *= scale;
-            }
-            return a;
+    }
+    return a;
+}
+
+// 10^12, 1 or 10^-12, each as likely.
+double line_scale(Generator& g) {
+    const double u = g.unit();
+    return u < 1.0 / 3.0 ? 1e-12 : u < 2.0 / 3.0 ? 1.0 : 1e12;
+}
+
+// The kind's shape, every entry times its scale, then D1 A D2 with the random line scales.
+Dense make_matrix(const Kind& kind, int n, Generator& g) {
+    Dense a = shaped_matrix(kind, n, g);
+    if (kind.scale != 1.0) {
+        for (Z& z : a) {
+            z *= kind.scale;
         }
-        case KIND_COUNT:
-            break;
+    }
+    if (kind.lines == Lines::ROWS || kind.lines == Lines::BOTH) {
+        for (int row = 0; row < n; ++row) {
+            const double d = line_scale(g);
+            for (int col = 0; col < n; ++col) {
+                a[row * n + col] *= d;
+            }
+        }
+    }
+    if (kind.lines == Lines::COLUMNS || kind.lines == Lines::BOTH) {
+        for (int col = 0; col < n; ++col) {
+            const double d = line_scale(g);
+            for (int row = 0; row < n; ++row) {
+                a[row * n + col] *= d;
+            }
+        }
     }
     return a;
 }
@@ -234,25 +300,93 @@ double residual_ratio(const Dense& a, const Dense& x, int n) {
     return norm1(r, n) / (n * ax * EPS);
 }
 
-enum class Status { ADMITTED, REFUSED_BY_GATE, REFUSED_ZERO_PIVOT };
+enum class Outcome { PASSES, NOT_ACCURATE, NOT_FINITE, REFUSED_BY_GATE, REFUSED_ZERO_PIVOT };
 
-const char* status_name(Status s) {
-    switch (s) {
-        case Status::ADMITTED:
-            return "admitted";
-        case Status::REFUSED_BY_GATE:
+const char* outcome_name(Outcome o) {
+    switch (o) {
+        case Outcome::PASSES:
+            return "passes";
+        case Outcome::NOT_ACCURATE:
+            return "not-accurate";
+        case Outcome::NOT_FINITE:
+            return "not-finite";
+        case Outcome::REFUSED_BY_GATE:
             return "refused-determinant";
-        case Status::REFUSED_ZERO_PIVOT:
+        case Outcome::REFUSED_ZERO_PIVOT:
             return "refused-zero-pivot";
     }
     return "";
 }
 
-// cmatinv's stages on a workspace of their own: the determinant gate, the elimination and the
-// back substitution, exactly as a run calls them.
-Status invert_with_cmatinv(const Dense& a, int n, Dense& x, std::FILE* sink) {
-    static Workspace ws(nullptr, sink, sink);
+bool admitted(Outcome o) {
+    return o == Outcome::PASSES || o == Outcome::NOT_ACCURATE || o == Outcome::NOT_FINITE;
+}
+
+// The folder a run's result files go to, made when the report starts and removed at its end;
+// the report works inside it, as a run works in its current folder.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "accuracy-XXXXXX").string();
+        previous_ = open(".", O_RDONLY | O_DIRECTORY);
+        if (previous_ < 0 || mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
+            std::perror("accuracy: temporary folder");
+            std::exit(2);
+        }
+        path_ = pattern;
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    ~RunFolder() {
+        std::filesystem::remove_all(path_);
+        if (fchdir(previous_) != 0) {
+            std::perror("accuracy: previous folder");
+        }
+        close(previous_);
+    }
+
+private:
+    std::string path_;
+    int previous_ = -1;
+};
+
+// How the run's check judged the inverse, from the error lines the run would print at its
+// end. Any other line (a result file that could not be written) ends the report: it would
+// not be measuring the inverse.
+Outcome judged_by_check(const Workspace& ws) {
+    if (ws.error_lines.empty()) {
+        return Outcome::PASSES;
+    }
+    char text[2 * ErrorLines::TEXT_MAX] = {};
+    std::FILE* lines = fmemopen(text, sizeof text - 1, "w");
+    ws.error_lines.print(lines);
+    std::fclose(lines);
+    if (std::strcmp(text, "cmatinv: the inverse is not accurate\n") == 0) {
+        return Outcome::NOT_ACCURATE;
+    }
+    if (std::strcmp(text, "cmatinv: the inverse is not finite\n") == 0) {
+        return Outcome::NOT_FINITE;
+    }
+    std::fprintf(stderr, "accuracy: unexpected error lines of a run:\n%s", text);
+    std::exit(2);
+}
+
+// The ratio cmatinv's check compares with 30, from its own norms of its own error matrix.
+double check_ratio(const Workspace& ws) {
+    return residual_norm_1(ws.err_mat, ws.n) /
+           (ws.n * cmatinv::EPS * norm_1(ws.a_copy, ws.n) * norm_1(ws.inv, ws.n));
+}
+
+struct CmatinvResult {
+    Outcome outcome;
+    double check_ratio;  // NaN unless admitted
+};
+
+// What a run makes of the matrix after it is read: the determinant gate, the inversion, the
+// error product and the check of the inverse, all by invert_and_report.
+CmatinvResult invert_with_cmatinv(const Dense& a, int n, Dense& x, Workspace& ws) {
     ws.n = n;
+    ws.error_lines = ErrorLines{};
     clear_workspace(ws);
     for (int row = 0; row < n; ++row) {
         for (int col = 0; col < n; ++col) {
@@ -260,24 +394,21 @@ Status invert_with_cmatinv(const Dense& a, int n, Dense& x, std::FILE* sink) {
         }
     }
     save_input_copy(ws);
-    complex_det(ws.n, ws.a, ws.det_r, ws.det_i);
-    if (!(std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE ||
-          std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE)) {
-        return Status::REFUSED_BY_GATE;
-    }
     try {
-        forward_eliminate(ws);
+        invert_and_report(ws);
     } catch (const ErrorStop&) {
-        return Status::REFUSED_ZERO_PIVOT;
+        // The determinant of the input is still in det_r, det_i: the gate is the first stage.
+        const bool gate = std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE ||
+                          std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
+        return {gate ? Outcome::REFUSED_ZERO_PIVOT : Outcome::REFUSED_BY_GATE, NAN};
     }
-    back_substitute(ws);
     x.assign(static_cast<std::size_t>(n * n), 0.0);
     for (int row = 0; row < n; ++row) {
         for (int col = 0; col < n; ++col) {
             x[row * n + col] = {ws.inv[row][col].r, ws.inv[row][col].i};
         }
     }
-    return Status::ADMITTED;
+    return {judged_by_check(ws), check_ratio(ws)};
 }
 
 // LAPACK's inverse, or false when zgetrf finds an exactly zero pivot.
@@ -304,15 +435,23 @@ bool invert_with_lapack(const Dense& a, int n, Dense& x) {
 
 struct Summary {
     int admitted = 0;
+    int passes = 0;        // admitted, and the run's check passes the inverse
+    int not_accurate = 0;  // admitted, finite, but the check fails it
+    int not_finite = 0;    // admitted, but the inverse holds infinities or NaNs
     int refused_by_gate = 0;
     int refused_zero_pivot = 0;
-    int not_finite = 0;  // admitted, but the inverse holds infinities or NaNs
+    // Admitted and failed by the check although the same inverse passes LAPACK's test:
+    // never allowed.
+    int check_fails_passing_inverse = 0;
+    // Admitted and failed by the check where LAPACK's own inverse passes: the inversion's
+    // weakness (overflowing squares, the flush), not the check's.
+    int failed_where_lapack_passes = 0;
     int lapack_singular = 0;
     int lapack_inverted = 0;
-    double worst_cmatinv = 0.0;
-    double worst_lapack = 0.0;    // over every matrix LAPACK inverted
-    double worst_quotient = 0.0;  // cmatinv's ratio over LAPACK's, same matrix
-    int over_30 = 0;
+    int lapack_passes = 0;
+    double worst_passing = 0.0;  // the check's own ratio, over the inverses it passes
+    double worst_cmatinv = 0.0;  // this program's ratio, over the finite inverses
+    double worst_lapack = 0.0;   // over every matrix LAPACK inverted
     // Above twice LAPACK's ratio and above 1: below 1 both sit at the rounding floor, where
     // their quotient says nothing.
     int outliers = 0;
@@ -341,67 +480,97 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (data != nullptr) {
-        std::fprintf(data, "# kind\tn\tsample\tstatus\tcmatinv\tlapack\n");
+        std::fprintf(data, "# kind\tn\tsample\toutcome\tcmatinv\tlapack\tcheck\n");
     }
     std::FILE* sink = std::fopen("/dev/null", "w");
 
     Summary summaries[KIND_COUNT];
     bool failed = false;
-    Generator g(20020517);
-    for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        Summary& s = summaries[kind];
-        for (int n = 2; n <= cmatinv::MAX_DIM; ++n) {
-            for (int sample = 0; sample < SAMPLES; ++sample) {
-                const Dense a = make_matrix(static_cast<KindIndex>(kind), n, g);
-                Dense x_cm;
-                Dense x_la;
-                const Status status = invert_with_cmatinv(a, n, x_cm, sink);
-                const bool lapack_ok = invert_with_lapack(a, n, x_la);
-                const double r_cm = status == Status::ADMITTED ? residual_ratio(a, x_cm, n) : NAN;
-                const double r_la = lapack_ok ? residual_ratio(a, x_la, n) : NAN;
-                if (data != nullptr) {
-                    std::fprintf(data, "%d\t%d\t%d\t%s\t%.6g\t%.6g\n", kind, n, sample,
-                                 status_name(status), r_cm, r_la);
-                }
-                s.lapack_singular += lapack_ok ? 0 : 1;
-                if (std::isfinite(r_la)) {
-                    ++s.lapack_inverted;
-                    s.worst_lapack = std::max(s.worst_lapack, r_la);
-                }
-                if (status != Status::ADMITTED) {
-                    ++(status == Status::REFUSED_BY_GATE ? s.refused_by_gate
-                                                         : s.refused_zero_pivot);
-                    if (check && KINDS[kind].well_scaled) {
-                        std::printf("CHECK: %s, n = %d, sample %d: %s\n", KINDS[kind].name, n,
-                                    sample, status_name(status));
-                        failed = true;
+    // Says why --check fails, for the matrix at hand.
+    const auto fail = [&failed](const char* kind, int n, int sample, const char* why) {
+        std::printf("CHECK: %s, n = %d, sample %d: %s\n", kind, n, sample, why);
+        failed = true;
+    };
+    {
+        const RunFolder folder;
+        static cmatinv::Workspace ws(nullptr, sink, sink);
+        Generator g(20020517);
+        for (int kind = 0; kind < KIND_COUNT; ++kind) {
+            Summary& s = summaries[kind];
+            const char* name = KINDS[kind].name;
+            const bool demanded = check && KINDS[kind].well_scaled;
+            for (int n = 2; n <= cmatinv::MAX_DIM; ++n) {
+                for (int sample = 0; sample < SAMPLES; ++sample) {
+                    const Dense a = make_matrix(KINDS[kind], n, g);
+                    Dense x_cm;
+                    Dense x_la;
+                    const CmatinvResult cm = invert_with_cmatinv(a, n, x_cm, ws);
+                    const bool lapack_ok = invert_with_lapack(a, n, x_la);
+                    const double r_cm = admitted(cm.outcome) ? residual_ratio(a, x_cm, n) : NAN;
+                    const double r_la = lapack_ok ? residual_ratio(a, x_la, n) : NAN;
+                    if (data != nullptr) {
+                        std::fprintf(data, "%d\t%d\t%d\t%s\t%.6g\t%.6g\t%.6g\n", kind, n, sample,
+                                     outcome_name(cm.outcome), r_cm, r_la, cm.check_ratio);
                     }
-                    continue;
-                }
-                ++s.admitted;
-                if (!std::isfinite(r_cm)) {
-                    ++s.not_finite;
-                    if (check && KINDS[kind].well_scaled) {
-                        std::printf("CHECK: %s, n = %d, sample %d: inverse not finite\n",
-                                    KINDS[kind].name, n, sample);
-                        failed = true;
+                    s.lapack_singular += lapack_ok ? 0 : 1;
+                    const bool lapack_passes = r_la <= PASS_BOUND;
+                    s.lapack_passes += lapack_passes ? 1 : 0;
+                    if (std::isfinite(r_la)) {
+                        ++s.lapack_inverted;
+                        s.worst_lapack = std::max(s.worst_lapack, r_la);
                     }
-                    continue;
-                }
-                s.worst_cmatinv = std::max(s.worst_cmatinv, r_cm);
-                s.over_30 += r_cm >= 30.0 ? 1 : 0;
-                if (std::isfinite(r_la) && r_la > 0.0) {
-                    s.worst_quotient = std::max(s.worst_quotient, r_cm / r_la);
-                }
-                if (std::isfinite(r_la) && r_cm > 2.0 * r_la && r_cm > 1.0) {
-                    ++s.outliers;
-                    std::printf("outlier: %s, n = %d, sample %d: cmatinv %.3g, LAPACK %.3g\n",
-                                KINDS[kind].name, n, sample, r_cm, r_la);
-                }
-                if (check && KINDS[kind].well_scaled && !(r_cm < CHECK_BOUND)) {
-                    std::printf("CHECK: %s, n = %d, sample %d: ratio %.3g\n", KINDS[kind].name, n,
-                                sample, r_cm);
-                    failed = true;
+                    switch (cm.outcome) {
+                        case Outcome::REFUSED_BY_GATE:
+                        case Outcome::REFUSED_ZERO_PIVOT:
+                            ++(cm.outcome == Outcome::REFUSED_BY_GATE ? s.refused_by_gate
+                                                                      : s.refused_zero_pivot);
+                            if (demanded) {
+                                fail(name, n, sample, outcome_name(cm.outcome));
+                            }
+                            continue;
+                        case Outcome::PASSES:
+                            ++s.passes;
+                            s.worst_passing = std::max(s.worst_passing, cm.check_ratio);
+                            break;
+                        case Outcome::NOT_ACCURATE:
+                        case Outcome::NOT_FINITE:
+                            ++(cm.outcome == Outcome::NOT_ACCURATE ? s.not_accurate : s.not_finite);
+                            if (r_cm <= PASS_BOUND) {
+                                ++s.check_fails_passing_inverse;
+                                if (check) {
+                                    fail(name, n, sample,
+                                         "the check fails an inverse that passes LAPACK's test");
+                                }
+                            }
+                            if (lapack_passes) {
+                                ++s.failed_where_lapack_passes;
+                                std::printf(
+                                    "fails where LAPACK passes: %s, n = %d, sample %d: %s, "
+                                    "LAPACK %.3g\n",
+                                    name, n, sample, outcome_name(cm.outcome), r_la);
+                            }
+                            break;
+                    }
+                    ++s.admitted;
+                    // NaN for an inverse that is not finite; an inverse of zeros has ratio
+                    // infinity, and counts among the worst.
+                    if (std::isnan(r_cm)) {
+                        if (demanded) {
+                            fail(name, n, sample, "inverse not finite");
+                        }
+                        continue;
+                    }
+                    s.worst_cmatinv = std::max(s.worst_cmatinv, r_cm);
+                    if (std::isfinite(r_la) && r_cm > 2.0 * r_la && r_cm > 1.0) {
+                        ++s.outliers;
+                        std::printf("outlier: %s, n = %d, sample %d: cmatinv %.3g, LAPACK %.3g\n",
+                                    name, n, sample, r_cm, r_la);
+                    }
+                    if (demanded && !(r_cm < CHECK_BOUND)) {
+                        char why[32];
+                        std::snprintf(why, sizeof why, "ratio %.3g", r_cm);
+                        fail(name, n, sample, why);
+                    }
                 }
             }
         }
@@ -411,38 +580,63 @@ int main(int argc, char** argv) {
         "Residual ratio ||I - A X||_1 / (n ||A||_1 ||X||_1 eps), n = 2 .. 20, %d matrices "
         "of each kind and n\n\n",
         SAMPLES);
-    std::printf("| %-29s | %8s | %13s | %10s | %13s | %12s | %13s | %5s | %8s |\n", "kind",
-                "admitted", "refused (D/P)", "not finite", "worst cmatinv", "worst LAPACK",
-                "worst cm / LA", ">= 30", "outliers");
+    std::printf("| %-31s | %8s | %6s | %11s | %13s | %13s | %13s | %12s | %13s | %20s | %8s |\n",
+                "kind", "admitted", "passes", "fails A / F", "refused D / P", "worst passing",
+                "worst cmatinv", "worst LAPACK", "LAPACK passes", "fails, LAPACK passes",
+                "outliers");
     std::printf(
-        "|-------------------------------|---------:|--------------:|-----------:|"
-        "--------------:|-------------:|--------------:|------:|---------:|\n");
+        "|---------------------------------|---------:|-------:|------------:|--------------:|"
+        "--------------:|--------------:|-------------:|--------------:|---------------------:|"
+        "---------:|\n");
+    Summary total;
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
         const Summary& s = summaries[kind];
         const auto cell = [](int count, double value, char(&text)[16]) {
             std::snprintf(text, sizeof text, count == 0 ? "-" : "%.3g", value);
             return text;
         };
+        char fails[16];
+        std::snprintf(fails, sizeof fails, "%d / %d", s.not_accurate, s.not_finite);
         char refused[16];
         std::snprintf(refused, sizeof refused, "%d / %d", s.refused_by_gate, s.refused_zero_pivot);
+        char worst_pass[16];
         char worst_cm[16];
         char worst_la[16];
-        char quotient[16];
-        const int finite = s.admitted - s.not_finite;
-        std::printf("| %-29s | %8d | %13s | %10d | %13s | %12s | %13s | %5d | %8d |\n",
-                    KINDS[kind].name, s.admitted, refused, s.not_finite,
-                    cell(finite, s.worst_cmatinv, worst_cm),
-                    cell(s.lapack_inverted, s.worst_lapack, worst_la),
-                    cell(finite, s.worst_quotient, quotient), s.over_30, s.outliers);
+        const int finite = s.passes + s.not_accurate;
+        std::printf(
+            "| %-31s | %8d | %6d | %11s | %13s | %13s | %13s | %12s | %13d | %20d | %8d |\n",
+            KINDS[kind].name, s.admitted, s.passes, fails, refused,
+            cell(s.passes, s.worst_passing, worst_pass), cell(finite, s.worst_cmatinv, worst_cm),
+            cell(s.lapack_inverted, s.worst_lapack, worst_la), s.lapack_passes,
+            s.failed_where_lapack_passes, s.outliers);
+        total.admitted += s.admitted;
+        total.passes += s.passes;
+        total.failed_where_lapack_passes += s.failed_where_lapack_passes;
+        total.check_fails_passing_inverse += s.check_fails_passing_inverse;
+        total.worst_passing = std::max(total.worst_passing, s.worst_passing);
     }
     std::printf(
-        "\nRefused: D by the determinant gate, P by the zero-pivot test of the elimination."
-        "\n");
+        "\nFails: A not accurate, F not finite, by cmatinv's own check of the inverse. Refused: "
+        "D by the\ndeterminant gate, P by the zero-pivot test of the elimination. Worst "
+        "passing: the ratio of\ncmatinv's check over the inverses it passes; the other ratios "
+        "are this program's.\n");
+    std::printf(
+        "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g. The check "
+        "fails %d\ninverses that pass LAPACK's test; %d fail it where LAPACK's own inverse "
+        "passes.\n",
+        total.admitted, total.passes, total.worst_passing, total.check_fails_passing_inverse,
+        total.failed_where_lapack_passes);
+    // The zero-column matrices are singular: LAPACK should find an exactly zero pivot.
+    int zero_column_matrices = 0;
+    int zero_column_singular = 0;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        if (has_zero_column(KINDS[kind].shape)) {
+            zero_column_matrices += (cmatinv::MAX_DIM - 1) * SAMPLES;
+            zero_column_singular += summaries[kind].lapack_singular;
+        }
+    }
     std::printf("\nLAPACK found %d of the %d zero-column matrices exactly singular.\n",
-                summaries[ZERO_FIRST_COLUMN].lapack_singular +
-                    summaries[ZERO_LAST_COLUMN].lapack_singular +
-                    summaries[ZERO_MIDDLE_COLUMN].lapack_singular,
-                3 * (cmatinv::MAX_DIM - 1) * SAMPLES);
+                zero_column_singular, zero_column_matrices);
     if (data != nullptr) {
         std::fclose(data);
     }

@@ -8,9 +8,10 @@ data=$(mktemp)
 trap 'rm -f "$data"' EXIT
 "$accuracy" --data "$data" > /dev/null
 
-# Only the admitted matrices with a finite, nonzero ratio are drawn (a logarithmic axis has no
-# zero); the kinds that are refused or
-# give non-finite inverses are listed in the table of docs/accuracy.md instead.
+# Only the well-scaled kinds are drawn, and of cmatinv only the matrices it admits, with a
+# finite, nonzero ratio (a logarithmic axis has no zero); the kinds that are refused, the
+# badly scaled families and the outcome of cmatinv's check are in the table of
+# docs/accuracy.md instead. Columns: kind, n, sample, outcome, cmatinv, LAPACK, check.
 gnuplot <<GNUPLOT
 set terminal pngcairo size 1100,520 font ",10"
 set output "$png"
@@ -30,7 +31,7 @@ name(k) = k == 0 ? "diagonal, cond 2" : k == 1 ? "upper triangular" : k == 2 ? "
 shift(k) = (k == 7 ? 4 : k) * 0.12 - 0.24
 colour(k) = k == 0 ? 0x9400d3 : k == 1 ? 0x006400 : k == 2 ? 0x1e90ff : k == 3 ? 0xff4500 : 0x000000
 set title "cmatinv"
-plot for [k in kinds] "$data" using (\$1 == k && strcol(4) eq "admitted" ? \$2 + shift(k) : 1/0):5 with points pt 7 ps 0.6 lc rgb colour(k) title name(k), \
+plot for [k in kinds] "$data" using (\$1 == k && strcol(4)[1:7] ne "refused" ? \$2 + shift(k) : 1/0):5 with points pt 7 ps 0.6 lc rgb colour(k) title name(k), \
      30 with lines dt 2 lc rgb "red" title "target 30"
 set title "LAPACK zgetrf + zgetri (reference)"
 plot for [k in kinds] "$data" using (\$1 == k ? \$2 + shift(k) : 1/0):6 with points pt 7 ps 0.6 lc rgb colour(k) title name(k), \
