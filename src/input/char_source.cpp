@@ -1,4 +1,4 @@
-#include "workspace/char_source.hpp"
+#include "input/char_source.hpp"
 
 namespace cmatinv {
 
