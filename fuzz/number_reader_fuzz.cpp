@@ -6,8 +6,9 @@
 // take and whether it succeeds; a number must agree bit for bit with strtod in the C locale
 // (which the process never leaves), an integer with strtoll clamped to 32 bits, a word with
 // the bytes themselves. Afterwards what is left in the stream must be exactly the text past
-// the bytes taken. Every input is read three times, the stream holding the text differently
-// each time (see Buffering), so that a number is read in place and character by character.
+// the bytes taken. Every input is read twice: at the start of the reader's block, and with
+// white space before it that puts the block's end a few characters into the text, so that a
+// number is read in place and across the block's end.
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -181,24 +182,18 @@ void check_word(CharSource& in, Text& t, std::size_t size) {
     }
 }
 
-// How the stream holds the text: as it comes (its buffer is filled by the first read, whose
-// first character then waits in the reader's look-ahead), already waiting in its buffer (the
-// way a file's later numbers are read in place), or in buffers of 13 bytes, so that numbers
-// run across the buffer's end.
-enum class Buffering { as_it_comes, waiting, few };
+// White space that leaves `split` characters of the text in the reader's first block (none
+// when `split` is 0).
+std::string padding_for(std::size_t split) {
+    return std::string(split > 0 ? CharSource::BLOCK_SIZE - 1 - split : 0, ' ');
+}
 
-void run_reads(const std::string& text, unsigned ops, std::size_t word_size, Buffering buffering) {
+void run_reads(const std::string& text, unsigned ops, std::size_t word_size) {
     // fmemopen refuses an empty buffer; an empty stream is /dev/null.
     std::FILE* stream = text.empty() ? std::fopen("/dev/null", "rb")
                                      : fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     if (stream == nullptr) {
         fail("cannot open the stream");
-    }
-    char few[13];
-    if (buffering == Buffering::few) {
-        std::setvbuf(stream, few, _IOFBF, sizeof few);
-    } else if (buffering == Buffering::waiting) {
-        std::ungetc(std::getc(stream), stream);
     }
     CharSource in(stream);
     Text t{text, 0};
@@ -235,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned ops = data[0];
     const std::size_t word_size = static_cast<std::size_t>(data[1]) % 256 + 4;
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    for (const Buffering buffering : {Buffering::as_it_comes, Buffering::waiting, Buffering::few}) {
-        run_reads(text, ops, word_size, buffering);
+    for (const std::size_t split : {std::size_t{0}, 1 + text.size() % 40}) {
+        run_reads(padding_for(split) + text, ops, word_size);
     }
     return 0;
 }

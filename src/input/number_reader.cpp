@@ -155,67 +155,28 @@ double convert(bool negative, Significand& s, long long written_exponent) {
 // an exponent) is far shorter; longer ones take the way of any length.
 constexpr std::size_t IN_PLACE_LENGTH_MAX = 64;
 
-std::size_t digits_end(std::string_view text, std::size_t k) {
-    while (k < text.size() && is_digit(text[k])) {
-        ++k;
-    }
-    return k;
-}
-
-// The length of the number that begins `text`, by the grammar of read_number, when `text`
-// also holds the character after it; 0 when no number begins there or when the text ends
-// before that is decided (a digit might follow).
-std::size_t complete_number_length(std::string_view text) {
-    const std::size_t mantissa_at = !text.empty() && is_sign(text[0]) ? 1 : 0;
-    std::size_t end = digits_end(text, mantissa_at);
-    bool has_digit = end > mantissa_at;
-    if (end < text.size() && text[end] == '.') {
-        const std::size_t fraction_end = digits_end(text, end + 1);
-        has_digit = has_digit || fraction_end > end + 1;
-        end = fraction_end;
-    }
-    if (!has_digit) {
-        return 0;
-    }
-    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-        const std::size_t exponent_digits_at =
-            end + 1 < text.size() && is_sign(text[end + 1]) ? end + 2 : end + 1;
-        const std::size_t exponent_end = digits_end(text, exponent_digits_at);
-        if (exponent_end > exponent_digits_at) {
-            end = exponent_end;
-        } else if (exponent_end == text.size()) {
-            return 0;  // "1e" or "1e-" at the end of the text: an exponent digit may follow
-        }
-    }
-    return end < text.size() ? end : 0;
-}
-
-// Converts a whole number text as it stands; false when from_chars does not take all of it
-// or finds it out of the double range, which the way of any length then decides.
-bool convert_in_place(std::string_view number, double& value) {
-    const char* first = number.data();
-    const char* const last = first + number.size();
-    if (*first == '+') {
-        ++first;  // from_chars takes no plus sign
-    }
-    double converted = 0.0;
-    const std::from_chars_result result = std::from_chars(first, last, converted);
-    if (result.ec != std::errc{} || result.ptr != last) {
-        return false;
-    }
-    value = converted;
-    return true;
-}
-
-// Most numbers of an input file lie whole in the stream's buffer, together with the character
-// after them: they are scanned and converted where they lie, and taken at once.
+// Most numbers of an input file lie whole in the reader's block, together with the character
+// after them: they are converted where they lie and taken at once. Where a digit or a point
+// follows the optional sign, from_chars takes the grammar of the way of any length (elsewhere
+// it would also take "inf", "nan" or a second sign, and no plus sign), and it ignores the
+// locale. What it leaves undecided takes the way of any length: no number, a value out of the
+// double range, and a number that may go on past the characters at hand.
 bool read_number_in_place(CharSource& in, double& value) {
-    const std::string_view waiting = in.waiting();
-    const std::size_t length = complete_number_length(waiting.substr(0, IN_PLACE_LENGTH_MAX + 1));
-    if (length == 0 || !convert_in_place(waiting.substr(0, length), value)) {
+    const std::string_view text = in.waiting().substr(0, IN_PLACE_LENGTH_MAX + 1);
+    const std::size_t mantissa_at = !text.empty() && is_sign(text[0]) ? 1 : 0;
+    if (mantissa_at >= text.size() || !(is_digit(text[mantissa_at]) || text[mantissa_at] == '.')) {
         return false;
     }
-    in.skip(length);
+    const char* const last = text.data() + text.size();
+    double magnitude = 0.0;
+    const auto [end, ec] = std::from_chars(text.data() + mantissa_at, last, magnitude);
+    // Decided only with a character after the number at hand, and not "e" or "e-" right at
+    // `last`: an exponent digit may follow.
+    if (ec != std::errc{} || end == last || ((*end == 'e' || *end == 'E') && last - end <= 2)) {
+        return false;
+    }
+    value = text[0] == '-' ? -magnitude : magnitude;
+    in.skip(static_cast<std::size_t>(end - text.data()));
     return true;
 }
 

@@ -134,7 +134,7 @@ void read_from_file(Workspace& ws) {
             }
         }
     }
-    // Whatever follows the last number needed is never read.
+    // Whatever follows the last number needed is never used: the file is closed here.
     ws.input_file.reader = CharSource();
     ws.input_file.stream.reset();
     print_matrix(ws.io.out, "\n\n  Input Matrix \n\n", ws.a, ws.n, SCREEN_ROW_BLANK_LAYOUT);

@@ -1,10 +1,10 @@
 // The whole program on a pseudo-terminal that is its controlling terminal: the test plays the
 // user at the master side, types the dialogue, and checks that the program waits for one key
 // at the end, ends on it with the run's status (0, or 1 for an inverse that is not finite)
-// and leaves the terminal's mode as it found it. Without a controlling terminal, or with
-// standard output in a file, a complete run must end at once. Every run happens in a fresh
-// directory, and every wait is bounded: a program that does not end in time is killed and the
-// test fails instead of hanging.
+// and leaves the terminal's mode as it found it. Without a controlling terminal (answered
+// through pipes), or with standard output in a file, a complete run must end at once. Every
+// run happens in a fresh directory, and every wait is bounded: a program that does not end in
+// time is killed and the test fails instead of hanging.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -345,46 +345,122 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
     EXPECT_EQ(screen_.substr(screen_.size() - ending.size()), ending);
 }
 
-// A script: no controlling terminal, the dialogue from a pipe that stays open with nothing
-// more in it, so a wait that fell back to standard input would block. The run must end at
-// once with status 0.
-TEST_F(WholeRun, EndsAtOnceWithoutAControllingTerminal) {
-    int in[2];
-    int out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const std::string typed = "2\n1\n1 0 0 0\n0 0 1 0\n";
-    ASSERT_EQ(write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-
-    child_ = fork();
-    ASSERT_GE(child_, 0);
-    if (child_ == 0) {
-        if (setsid() < 0 || dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
-            dup2(out[1], STDERR_FILENO) < 0) {
-            _exit(EXEC_FAILED);
+// The program as a script starts it: in a session of its own without a controlling terminal,
+// standard input and output through pipes the test holds the other ends of.
+class WholeRunOnPipes : public WholeRun {
+protected:
+    void TearDown() override {
+        WholeRun::TearDown();
+        for (const int fd : {to_program_, from_program_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
         }
-        for (const int fd : {in[0], in[1], out[0], out[1]}) {
-            close(fd);
-        }
-        exec_program();
     }
-    close(in[0]);
-    close(out[1]);
+
+    void start() {
+        int in[2];
+        int out[2];
+        ASSERT_EQ(pipe(in), 0);
+        ASSERT_EQ(pipe(out), 0);
+        child_ = fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            if (setsid() < 0 || dup2(in[0], STDIN_FILENO) < 0 || dup2(out[1], STDOUT_FILENO) < 0 ||
+                dup2(out[1], STDERR_FILENO) < 0) {
+                _exit(EXEC_FAILED);
+            }
+            for (const int fd : {in[0], in[1], out[0], out[1]}) {
+                close(fd);
+            }
+            exec_program();
+        }
+        close(in[0]);
+        close(out[1]);
+        to_program_ = in[1];
+        from_program_ = out[0];
+    }
+
+    void write_answer(const std::string& text) const {
+        ASSERT_EQ(write(to_program_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Reads what the program prints into `printed_` until `wanted` shows beyond what was
+    // there before; false when it has not come within STEP_TIMEOUT.
+    bool printed_next(const std::string& wanted) {
+        const size_t from = printed_.size();
+        const auto deadline = Clock::now() + STEP_TIMEOUT;
+        while (printed_.find(wanted, from) == std::string::npos) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            pollfd ready{from_program_, POLLIN, 0};
+            if (poll(&ready, 1, 10) > 0 && !read_some()) {
+                std::this_thread::sleep_for(10ms);  // the program has closed its output
+            }
+        }
+        return true;
+    }
+
+    // Everything the program still prints, once it has ended.
+    void printed_rest() {
+        while (read_some()) {
+        }
+    }
+
+    int to_program_ = -1;
+    int from_program_ = -1;
+    std::string printed_;
+
+private:
+    bool read_some() {
+        char chunk[4096];
+        const ssize_t got = read(from_program_, chunk, sizeof chunk);
+        if (got > 0) {
+            printed_.append(chunk, static_cast<size_t>(got));
+        }
+        return got > 0;
+    }
+};
+
+// A script: the dialogue from a pipe that stays open with nothing more in it, so a wait that
+// fell back to standard input would block. The run must end at once with status 0.
+TEST_F(WholeRunOnPipes, EndsAtOnceWithoutAControllingTerminal) {
+    start();
+    write_answer("2\n1\n1 0 0 0\n0 0 1 0\n");
 
     // The output fits in the pipe, so the program never blocks on it before the end.
     const Exit end = finish(EXIT_TIMEOUT);
-    close(in[1]);
-    std::string printed;
-    char chunk[4096];
-    ssize_t got = 0;
-    while ((got = read(out[0], chunk, sizeof chunk)) > 0) {
-        printed.append(chunk, static_cast<size_t>(got));
-    }
-    close(out[0]);
-
+    printed_rest();
     expect_exit_zero(end);
-    ASSERT_GE(printed.size(), FINAL_PROMPT.size());
-    EXPECT_EQ(printed.substr(printed.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
+    ASSERT_GE(printed_.size(), FINAL_PROMPT.size());
+    EXPECT_EQ(printed_.substr(printed_.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+}
+
+// A script that writes each answer only once its prompt has come, as one driving the program
+// through pipes must: every prompt is out before the program waits (standard output is a pipe
+// here, not line-buffered), and a read takes the line written and does not wait for more.
+TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
+    start();
+    ASSERT_TRUE(printed_next("Enter n \n")) << printed_;
+    write_answer("2\n");
+    ASSERT_TRUE(printed_next("2=input file \n")) << printed_;
+    write_answer("1\n");
+    const char* const values[] = {"1", "0", "0", "0", "0", "0", "1", "0"};
+    int field = 0;
+    for (int row = 1; row <= 2; ++row) {
+        for (int col = 1; col <= 2; ++col) {
+            for (const char part : {'r', 'i'}) {
+                char prompt[64];
+                std::snprintf(prompt, sizeof prompt, "Enter a[%d][%d].%c \n", row, col, part);
+                ASSERT_TRUE(printed_next(prompt)) << printed_;
+                write_answer(std::string(values[field++]) + "\n");
+            }
+        }
+    }
+    ASSERT_TRUE(printed_next(FINAL_PROMPT)) << printed_;
+    expect_exit_zero(finish(EXIT_TIMEOUT));
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
 

@@ -1,7 +1,6 @@
 #include "input/number_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cfloat>
@@ -18,43 +17,26 @@
 namespace cmatinv {
 namespace {
 
-// How the stream under a CharSource holds the text: in its own buffer, where the reader
-// scans a number in place when the character after it is there too, or one character at a
-// time, so that every number takes the way that works for any length; or in buffers of a few
-// characters, so that numbers run across the buffer's end.
-enum class Buffering { whole, none, few };
-constexpr Buffering BOTH_WAYS[] = {Buffering::whole, Buffering::none};
+// Where the text lies in the reader's blocks. With `split` 0 it begins a block, so that a number
+// on an ordinary line lies whole in it together with the character after it, and is read in
+// place. Otherwise it begins `split` characters before the end of the first block, after
+// white space on the same line, so that the block's end falls inside the text: what runs
+// across it takes the way of any length.
+constexpr int PADDED_BLOCK = CharSource::BLOCK_SIZE - 1;  // the most one read brings
 
 // A CharSource over `text`, and what a series of reads left unread.
 class TextSource {
 public:
-    explicit TextSource(std::string_view text, ConsoleOutput* prompt_out = nullptr,
-                        Buffering buffering = Buffering::whole)
-        : writer_(std::tmpfile()) {
-        std::fwrite(text.data(), 1, text.size(), writer_);
-        std::fflush(writer_);
-        // A stream of its own, so that its buffer is chosen before its first read.
-        file_ = fdopen(dup(fileno(writer_)), "rb");
-        if (buffering == Buffering::none) {
-            std::setvbuf(file_, nullptr, _IONBF, 0);
-        } else if (buffering == Buffering::few) {
-            std::setvbuf(file_, few_, _IOFBF, sizeof few_);
-        } else {
-            std::setvbuf(file_, nullptr, _IOFBF, text.size() + 1);
-        }
+    explicit TextSource(std::string_view text, ConsoleOutput* prompt_out = nullptr, int split = 0)
+        : file_(std::tmpfile()) {
+        const std::string padding(split > 0 ? PADDED_BLOCK - split : 0, ' ');
+        std::fwrite(padding.data(), 1, padding.size(), file_);
+        std::fwrite(text.data(), 1, text.size(), file_);
         std::rewind(file_);
-        if (buffering == Buffering::whole) {
-            // Fills the stream's buffer and puts the first character back: the text now waits
-            // there, as the rest of a file does once its first characters have been read.
-            std::ungetc(std::getc(file_), file_);
-        }
         source_ = CharSource(file_, prompt_out);
     }
-    TextSource(std::string_view text, Buffering buffering) : TextSource(text, nullptr, buffering) {}
-    ~TextSource() {
-        std::fclose(file_);
-        std::fclose(writer_);
-    }
+    TextSource(std::string_view text, int split) : TextSource(text, nullptr, split) {}
+    ~TextSource() { std::fclose(file_); }
     TextSource(const TextSource&) = delete;
     TextSource& operator=(const TextSource&) = delete;
 
@@ -69,16 +51,22 @@ public:
     }
 
 private:
-    std::FILE* writer_;
     std::FILE* file_;
-    char few_[13] = {};
     CharSource source_;
 };
 
-const char* name(Buffering buffering) {
-    return buffering == Buffering::whole  ? "whole buffer"
-           : buffering == Buffering::none ? "unbuffered"
-                                          : "few per buffer";
+// Every place of the block's end within `text` and just past it, then none.
+std::vector<int> splits_of(std::string_view text) {
+    std::vector<int> splits;
+    for (int split = 1; split <= static_cast<int>(text.size()) + 1; ++split) {
+        splits.push_back(split);
+    }
+    splits.push_back(0);
+    return splits;
+}
+
+std::string placed(int split) {
+    return split == 0 ? "at a block's start" : "block ends after " + std::to_string(split);
 }
 
 // Same bits, so that -0.0 differs from 0.0 and a rounding slip of one unit shows.
@@ -90,6 +78,53 @@ void expect_same_double(double expected, double actual, std::string_view text) {
 
 constexpr double UNCHANGED = 7.25;
 constexpr double INF = std::numeric_limits<double>::infinity();
+
+// ---- the characters of the stream ----
+
+// The reader's block is filled a line at a time, and a read tells its length only by the zero
+// written after it: zero bytes in the text, lines longer than a block and a last line without
+// a line end must still come through whole, each byte once and in order.
+TEST(CharSource, GivesEveryByteOfTheStreamOnceInOrder) {
+    using namespace std::string_literals;
+    const std::string line_of_a_block(PADDED_BLOCK - 1, 'b');
+    const std::string cases[] = {
+        "",
+        "1 2\n3 4\n",
+        "no line end",
+        "\r\n\r\n",
+        "\0"s,
+        "a\0b\n\0\n\0"s,
+        "\n\0\0x"s,
+        line_of_a_block + "\n",
+        line_of_a_block + "b\n" + line_of_a_block + "bb",
+        line_of_a_block + "\0\n"s,
+        std::string(3 * PADDED_BLOCK + 7, 'c') + "\0" + std::string(PADDED_BLOCK, 'd'),
+    };
+    for (const std::string& text : cases) {
+        TextSource source(text);
+        const std::string rest = source.rest();
+        // Compared as a whole, not shown: some texts are several blocks long.
+        EXPECT_TRUE(text == rest) << "text of " << text.size() << " bytes came as " << rest.size();
+    }
+}
+
+// A stream that fails (here a directory, which opens for reading on Linux but holds no text)
+// ends like an empty one, but says that it failed.
+TEST(CharSource, TellsAFailedReadFromTheEndOfInput) {
+    struct Case {
+        const char* path;
+        bool failed;
+    };
+    for (const Case c : {Case{".", true}, Case{"/dev/null", false}}) {
+        std::FILE* file = std::fopen(c.path, "rb");
+        ASSERT_NE(nullptr, file) << c.path;
+        CharSource in(file);
+        EXPECT_EQ(CharSource::END, in.peek()) << c.path;
+        EXPECT_EQ(CharSource::END, in.get()) << c.path;
+        EXPECT_EQ(c.failed, in.read_error()) << c.path;
+        std::fclose(file);
+    }
+}
 
 // ---- the number grammar ----
 
@@ -134,14 +169,13 @@ TEST(ReadNumber, TakesTheLongestCompleteNumberAndLeavesTheRest) {
         {"0x1p3", true, 0.0, "x1p3"},
         {"1,5", true, 1.0, ",5"},
     };
-    for (const Buffering buffering : BOTH_WAYS) {
-        for (const GrammarCase& c : cases) {
-            TextSource source(c.text, buffering);
+    for (const GrammarCase& c : cases) {
+        for (const int split : splits_of(c.text)) {
+            TextSource source(c.text, split);
             double value = UNCHANGED;
-            EXPECT_EQ(c.taken, read_number(source.in(), value))
-                << c.text << ", " << name(buffering);
+            EXPECT_EQ(c.taken, read_number(source.in(), value)) << c.text << ", " << placed(split);
             expect_same_double(c.taken ? c.value : UNCHANGED, value, c.text);
-            EXPECT_EQ(c.rest, source.rest()) << c.text << ", " << name(buffering);
+            EXPECT_EQ(c.rest, source.rest()) << c.text << ", " << placed(split);
         }
     }
 }
@@ -182,16 +216,16 @@ TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDoubleRange) {
         {"1e999999999999999999", INF},
         {"-1e-999999999999999999999999", -0.0},
     };
-    // At the end of the input and followed by more, which a number in the stream's buffer
-    // needs to be scanned where it lies.
-    for (const Buffering buffering : BOTH_WAYS) {
-        for (const std::string after : {"", " 1"}) {
-            for (const RoundingCase& c : cases) {
-                TextSource source(c.text + after, buffering);
+    // At the end of the input and followed by more, which a number in the reader's block
+    // needs to be converted where it lies.
+    for (const std::string after : {"", " 1"}) {
+        for (const RoundingCase& c : cases) {
+            for (const int split : splits_of(c.text)) {
+                TextSource source(c.text + after, split);
                 double value = UNCHANGED;
-                EXPECT_TRUE(read_number(source.in(), value)) << c.text << ", " << name(buffering);
+                EXPECT_TRUE(read_number(source.in(), value)) << c.text << ", " << placed(split);
                 expect_same_double(c.value, value, c.text);
-                EXPECT_EQ(after, source.rest()) << c.text << ", " << name(buffering);
+                EXPECT_EQ(after, source.rest()) << c.text << ", " << placed(split);
             }
         }
     }
@@ -231,8 +265,8 @@ TEST(ReadNumber, HugeDigitStringsKeepCorrectRounding) {
 }
 
 // The numbers of an input file as other programs write them, read one after the other: the
-// same values whether each lies whole in the stream's buffer, runs across its end, or comes
-// one character at a time.
+// same values whether each lies whole in the reader's block or runs across its end, wherever
+// in the number that is.
 TEST(ReadNumber, ReadsAFileOfNumbersAlikeWhereverTheBufferEnds) {
     std::string text;
     std::vector<double> expected;
@@ -249,14 +283,15 @@ TEST(ReadNumber, ReadsAFileOfNumbersAlikeWhereverTheBufferEnds) {
         text += k % 8 == 7 ? "\r\n" : " ";
         expected.push_back(std::strtod(number, nullptr));
     }
-    for (const Buffering buffering : {Buffering::whole, Buffering::none, Buffering::few}) {
-        TextSource source(text, buffering);
+    // The block's end at every place of the first line; later lines begin blocks of their own.
+    for (const int split : splits_of(text.substr(0, text.find('\n') + 1))) {
+        TextSource source(text, split);
         for (std::size_t k = 0; k < expected.size(); ++k) {
             double value = UNCHANGED;
-            ASSERT_TRUE(read_number(source.in(), value)) << k << ", " << name(buffering);
-            expect_same_double(expected[k], value, name(buffering));
+            ASSERT_TRUE(read_number(source.in(), value)) << k << ", " << placed(split);
+            expect_same_double(expected[k], value, placed(split));
         }
-        EXPECT_EQ(" ", source.rest()) << name(buffering);
+        EXPECT_EQ(" ", source.rest()) << placed(split);
     }
 }
 
