@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -86,24 +87,6 @@ struct Significand {
     }
 };
 
-// Writes the decimal value of `exponent` at `out`; returns the end.
-char* write_exponent(char* out, long long exponent) {
-    if (exponent < 0) {
-        *out++ = '-';
-        exponent = -exponent;
-    }
-    char reversed[24];
-    int length = 0;
-    do {
-        reversed[length++] = static_cast<char>('0' + exponent % 10);
-        exponent /= 10;
-    } while (exponent != 0);
-    while (length > 0) {
-        *out++ = reversed[--length];
-    }
-    return out;
-}
-
 double convert(bool negative, Significand& s, long long written_exponent) {
     const double zero = negative ? -0.0 : 0.0;
     if (s.count == 0) {
@@ -137,7 +120,7 @@ double convert(bool negative, Significand& s, long long written_exponent) {
         *end++ = s.digits[k];
     }
     *end++ = 'e';
-    end = write_exponent(end, exponent);
+    end = std::to_chars(end, std::end(text), exponent).ptr;
 
     // from_chars rounds correctly and ignores the locale.
     double value = 0.0;
