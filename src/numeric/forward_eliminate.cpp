@@ -1,5 +1,6 @@
 #include "numeric/forward_eliminate.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/row_operations.hpp"
@@ -29,8 +30,8 @@ void search_pivot(Workspace& ws, int p) {
         const double mag = c_mag(ws.a[j][p]);
         if (!(best >= mag)) {
             best = mag;
-            exchange_rows(ws.a[p], ws.a[j], n);
-            exchange_rows(ws.inv[p], ws.inv[j], n);
+            std::swap_ranges(ws.a[p], ws.a[p] + n, ws.a[j]);
+            std::swap_ranges(ws.inv[p], ws.inv[p] + n, ws.inv[j]);
         }
     }
 }

@@ -39,12 +39,4 @@ void divide_row(Complex* row, Complex y, double d, int count) {
     }
 }
 
-void exchange_rows(Complex* row, Complex* other, int count) {
-    for (int q = 0; q < count; ++q) {
-        const Complex held = row[q];
-        row[q] = other[q];
-        other[q] = held;
-    }
-}
-
 }  // namespace cmatinv

@@ -30,7 +30,5 @@ void subtract_multiple_and_flush(Complex* row, const Complex* other, Complex m, 
 void add_multiple(Complex* row, const Complex* other, Complex m, int count);
 // row[q] = c_div(row[q], y), with d = square_sum(y)
 void divide_row(Complex* row, Complex y, double d, int count);
-// row[q] and other[q] trade places, bits unchanged.
-void exchange_rows(Complex* row, Complex* other, int count);
 
 }  // namespace cmatinv

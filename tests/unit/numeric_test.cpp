@@ -181,17 +181,13 @@ TEST(RowOperations, GiveEachEntryTheBitsOfTheScalarFormulasAndStayInsideTheRow) 
                     Row flush;
                     Row add;
                     Row divided;
-                    Row exchanged;
-                    Row partner;
-                    for (Row* row : {&sub, &flush, &add, &divided, &exchanged}) {
+                    for (Row* row : {&sub, &flush, &add, &divided}) {
                         std::memcpy(*row, start, sizeof start);
                     }
-                    std::memcpy(partner, other, sizeof other);
                     subtract_multiple(sub + offset, other + offset, m, count);
                     subtract_multiple_and_flush(flush + offset, other + offset, m, count, 1e-10);
                     add_multiple(add + offset, other + offset, m, count);
                     divide_row(divided + offset, m, square_sum(m), count);
-                    exchange_rows(exchanged + offset, partner + offset, count);
                     for (int q = 0; q < ROW_ROOM; ++q) {
                         SCOPED_TRACE(testing::Message() << "entry " << q);
                         const Complex x = start[q];
@@ -203,8 +199,6 @@ TEST(RowOperations, GiveEachEntryTheBitsOfTheScalarFormulasAndStayInsideTheRow) 
                         EXPECT_TRUE(same_entry(flush[q], inside ? flushed(difference) : x));
                         EXPECT_TRUE(same_entry(add[q], inside ? Complex{t.r + x.r, t.i + x.i} : x));
                         EXPECT_TRUE(same_entry(divided[q], inside ? c_div(x, m) : x));
-                        EXPECT_TRUE(same_entry(exchanged[q], inside ? y : x));
-                        EXPECT_TRUE(same_entry(partner[q], inside ? x : y));
                     }
                 }
             }
