@@ -9,9 +9,6 @@ namespace cmatinv {
 
 namespace {
 
-// Room for the headings of the screen forms; a longer one is written on its own.
-constexpr std::size_t HEADING_MAX = 128;
-
 char* append(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
@@ -51,18 +48,11 @@ void print_matrix(ConsoleOutput& out, std::string_view heading, const ComplexMat
     if (!shown_on_screen(n)) {
         return;
     }
-    // The whole screen form in one write: a shown matrix has at most SCREEN_MAX_DIM rows.
-    constexpr std::size_t SCREEN_ROW_MAX = ENTRY_TEXT_MAX * SCREEN_MAX_DIM;
-    char text[HEADING_MAX + SCREEN_ROW_MAX * SCREEN_MAX_DIM];
-    if (heading.size() > HEADING_MAX) {
-        out.write(heading);
-        heading = {};
-    }
-    char* end = append(text, heading);
+    out.write(heading);
+    char line[ROW_TEXT_MAX];
     for (int row = 0; row < n; ++row) {
-        end += format_row(end, m[row], n, layout);
+        out.write({line, format_row(line, m[row], n, layout)});
     }
-    out.write({text, static_cast<std::size_t>(end - text)});
 }
 
 void write_matrix(ResultFile& file, const ComplexMatrix& m, int n, EntryLayout layout) {
