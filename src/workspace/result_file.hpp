@@ -26,7 +26,6 @@ public:
     void flush();
     void close();
 
-    bool is_open() const { return stream_ != nullptr; }
     bool failed() const { return failed_; }
 
 private:

@@ -17,6 +17,7 @@
 
 #include "input/number_reader.hpp"
 #include "input/read_matrix.hpp"
+#include "test_support.hpp"
 #include "workspace/error_stop.hpp"
 
 namespace cmatinv {
@@ -285,13 +286,15 @@ TEST_F(ReadMatrixTest, KeyboardEntryWithoutANumberEndsTheRunKeepingTheRecord) {
         {"-\n", 1, "\n Error:  no number given for a[1][1].r \n", ""},
     };
     for (const KeyboardStopCase& c : cases) {
-        run(2, 1, c.answers);
+        prepare(2, 1, c.answers);
+        const auto before = test_support::open_descriptors();
+        call_read_matrix();
         EXPECT_TRUE(stopped_) << c.answers;
         EXPECT_EQ(1, status_) << c.answers;
         EXPECT_EQ(keyboard_prompts(2, c.prompts) + c.message, out()) << c.answers;
         // Flushed and closed at the stop, before anything else ends the run.
         EXPECT_EQ(c.record, read_bytes("inv_data.in")) << c.answers;
-        EXPECT_FALSE(ws_->record_file.is_open()) << c.answers;
+        EXPECT_EQ(before, test_support::open_descriptors()) << c.answers;
     }
 }
 

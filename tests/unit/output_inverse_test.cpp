@@ -108,13 +108,14 @@ std::string numbered_rows(int n, const std::string& row_end) {
 
 TEST_F(ResultWriter, WritesTheTwoByTwoIdentityInverseAsExactly122Bytes) {
     Workspace& ws = workspace(2, identity());
+    const auto before = test_support::open_descriptors();
     write_inverse(ws);
     EXPECT_EQ(content("inv_data.out"), IDENTITY_FILE);
     EXPECT_EQ(IDENTITY_FILE.size(), 122u);
     EXPECT_EQ(screen(), INVERSE_HEADING +
                             "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000) \n"
                             "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000) \n");
-    EXPECT_FALSE(ws.inverse_file.is_open()) << "closed as soon as it is written";
+    EXPECT_EQ(before, test_support::open_descriptors()) << "closed as soon as it is written";
 }
 
 TEST_F(ResultWriter, InverseEndsScreenRowsWithABlankAndFileRowsBare) {
@@ -148,12 +149,13 @@ TEST_F(ResultWriter, WritesANaNWithTheSignBitClearAsTheNaNOfAnInvalidOperation) 
 
 TEST_F(ResultWriter, ErrorAnalysisShowsTheProductAndWritesItToItsFile) {
     Workspace& ws = workspace(2, identity());
+    const auto before = test_support::open_descriptors();
     error_analysis(ws);
     EXPECT_EQ(content("inv_err.out"), IDENTITY_FILE);
     EXPECT_EQ(screen(), ERROR_HEADING +
                             "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000)\n"
                             "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000)\n");
-    EXPECT_FALSE(ws.error_file.is_open()) << "closed as soon as it is written";
+    EXPECT_EQ(before, test_support::open_descriptors()) << "closed as soon as it is written";
 }
 
 // ---- what both writers share ----

@@ -72,13 +72,14 @@ TEST_F(ResultFileTest, FolderInTheWayIsReportedOnceAndNothingIsWritten) {
 }
 
 TEST_F(ResultFileTest, FullDiskIsReportedAtTheFlush) {
+    const auto before = test_support::open_descriptors();
     ResultFile file;
     file.open("/dev/full", errors_);
     EXPECT_FALSE(file.failed());
     file.write("(1.00000e+000 , 0.00000e+000 )\t");
     file.flush();
     EXPECT_TRUE(file.failed());
-    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(before, test_support::open_descriptors()) << "closed at the failure";
     file.write("more\n");
     file.close();
     EXPECT_EQ(err_text(), "cmatinv: cannot write /dev/full: No space left on device\n");

@@ -1,5 +1,5 @@
 // Small fixtures shared by the unit tests: console output kept in memory, a fresh working
-// directory for stages that create files, and reading a file whole.
+// directory for stages that create files, reading a file whole, and counting open files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -75,6 +76,13 @@ inline std::string file_content(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// How many file descriptors the process holds: a stage that closes the files it opened
+// leaves the count as it found it.
+inline std::ptrdiff_t open_descriptors() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
 }
 
 }  // namespace test_support
