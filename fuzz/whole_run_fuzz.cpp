@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "app/run.hpp"
+#include "support/read_file.hpp"
 
 namespace {
 
@@ -57,24 +58,9 @@ void leave_run_dir() {
     }
 }
 
-std::string read_file(const char* name) {
-    std::string text;
-    std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) {
-        return "<missing>";
-    }
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(f);
-    return text;
-}
-
 // n lines, each of n entries, each line ending in CR LF.
 void check_result_file(const char* name, int n) {
-    const std::string text = read_file(name);
+    const std::string text = test_support::read_file(name, "<missing>");
     int lines = 0;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/read_file.hpp"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path);
+using test_support::read_file;
 void write_file(const fs::path& path, const std::string& content);
 
 // What a directory holds: relative name -> content ("<folder>" for a folder, "-> target"

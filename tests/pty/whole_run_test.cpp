@@ -21,16 +21,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "pty_support.hpp"
+#include "support/read_file.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::read_file;
 using Clock = std::chrono::steady_clock;
 
 // Deadlines for what must happen, not measures of how fast: each wait ends as soon as its
@@ -58,13 +59,6 @@ std::string on_terminal(const std::string& text) {
         shown += c;
     }
     return shown;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct Exit {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,13 +41,7 @@ std::string keyboard_prompts(int n, int count) {
 }
 
 std::string read_bytes(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-        return MISSING;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return test_support::read_file(name, MISSING);
 }
 
 void write_bytes(const std::string& name, std::string_view bytes) {

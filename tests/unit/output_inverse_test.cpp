@@ -54,7 +54,7 @@ protected:
         ws_->error_lines.print(err_.stream());
         return err_.text();
     }
-    static std::string content(const char* name) { return test_support::file_content(name); }
+    static std::string content(const char* name) { return test_support::read_file(name); }
 
     // Declared first, so it is left last, after the workspace has closed its files.
     test_support::InTempDir dir_;

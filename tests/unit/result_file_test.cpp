@@ -26,7 +26,7 @@ protected:
         errors_.print(err_stream_.stream());
         return err_stream_.text();
     }
-    static std::string content(const fs::path& path) { return test_support::file_content(path); }
+    static std::string content(const fs::path& path) { return test_support::read_file(path); }
 
     test_support::InTempDir dir_holder_;
     const fs::path& dir_ = dir_holder_.path();

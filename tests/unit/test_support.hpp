@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
+
+#include "support/read_file.hpp"
 
 namespace test_support {
 
@@ -70,13 +70,6 @@ private:
     std::filesystem::path home_;
     std::filesystem::path dir_;
 };
-
-inline std::string file_content(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // How many file descriptors the process holds: a stage that closes the files it opened
 // leaves the count as it found it.
