@@ -75,6 +75,15 @@ int CharSource::read_line(char* room, int size) {
     return static_cast<int>(length);
 }
 
+void CharSource::reset(std::FILE* in) {
+    in_ = in;
+    next_ = 0;
+    end_ = 0;
+    written_ = BLOCK_SIZE;
+    ended_ = false;
+    error_ = false;
+}
+
 void CharSource::begin_read() {
     if (prompt_out_ != nullptr) {
         prompt_out_->flush();

@@ -16,8 +16,10 @@ namespace cmatinv {
 class CharSource {
 public:
     static constexpr int END = EOF;
-    // The most one read of the stream brings: a line, or this much (less one) of a longer one.
-    static constexpr int BLOCK_SIZE = 4096;
+    // The most one read of the stream brings: a line, or 1023 characters of a longer one (a
+    // row of 20 entries with parts of 17 significant digits is about 1000). A block of 4 KiB
+    // made the whole run 1 to 3 % slower (bench/whole_run.sh, paired).
+    static constexpr int BLOCK_SIZE = 1024;
     static constexpr int LOOKAHEAD = 4;
 
     CharSource() = default;
@@ -25,6 +27,13 @@ public:
     // the screen before the program waits for its answer.
     explicit CharSource(std::FILE* in, ConsoleOutput* prompt_out = nullptr)
         : in_(in), prompt_out_(prompt_out) {}
+    // Made once where it is kept and never copied (the block would go with it): `reset`
+    // points it at another stream.
+    CharSource(const CharSource&) = delete;
+    CharSource& operator=(const CharSource&) = delete;
+
+    // Reads `in` from here on (none: nullptr), as a new CharSource over it would.
+    void reset(std::FILE* in);
 
     // The character `ahead` places past the next one (0: the next, at most LOOKAHEAD - 1), or
     // END. Every character of an input file passes here, so the common case is inline.

@@ -109,7 +109,7 @@ void open_input_file(Workspace& ws) {
     if (fstat(fileno(ws.input_file.stream.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
         stop_input_file_error(ws, "cannot open", name, EISDIR);
     }
-    ws.input_file.reader = CharSource(ws.input_file.stream.get());
+    ws.input_file.reader.reset(ws.input_file.stream.get());
 }
 
 void read_from_file(Workspace& ws) {
@@ -135,7 +135,7 @@ void read_from_file(Workspace& ws) {
         }
     }
     // Whatever follows the last number needed is never used: the file is closed here.
-    ws.input_file.reader = CharSource();
+    ws.input_file.reader.reset(nullptr);
     ws.input_file.stream.reset();
     print_matrix(ws.io.out, "\n\n  Input Matrix \n\n", ws.a, ws.n, SCREEN_ROW_BLANK_LAYOUT);
 }

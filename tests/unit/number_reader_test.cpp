@@ -28,13 +28,8 @@ constexpr int PADDED_BLOCK = CharSource::BLOCK_SIZE - 1;  // the most one read b
 class TextSource {
 public:
     explicit TextSource(std::string_view text, ConsoleOutput* prompt_out = nullptr, int split = 0)
-        : file_(std::tmpfile()) {
-        const std::string padding(split > 0 ? PADDED_BLOCK - split : 0, ' ');
-        std::fwrite(padding.data(), 1, padding.size(), file_);
-        std::fwrite(text.data(), 1, text.size(), file_);
-        std::rewind(file_);
-        source_ = CharSource(file_, prompt_out);
-    }
+        : file_(file_holding(std::string(split > 0 ? PADDED_BLOCK - split : 0, ' '), text)),
+          source_(file_, prompt_out) {}
     TextSource(std::string_view text, int split) : TextSource(text, nullptr, split) {}
     ~TextSource() { std::fclose(file_); }
     TextSource(const TextSource&) = delete;
@@ -51,6 +46,14 @@ public:
     }
 
 private:
+    static std::FILE* file_holding(const std::string& padding, std::string_view text) {
+        std::FILE* file = std::tmpfile();
+        std::fwrite(padding.data(), 1, padding.size(), file);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        return file;
+    }
+
     std::FILE* file_;
     CharSource source_;
 };
@@ -106,6 +109,23 @@ TEST(CharSource, GivesEveryByteOfTheStreamOnceInOrder) {
         // Compared as a whole, not shown: some texts are several blocks long.
         EXPECT_TRUE(text == rest) << "text of " << text.size() << " bytes came as " << rest.size();
     }
+}
+
+// The input file's reader is pointed at the file once it is open: whatever it read before,
+// up to the end, it then gives the new stream whole.
+TEST(CharSource, AfterResetGivesTheNewStreamWhole) {
+    using namespace std::string_literals;
+    const std::string first = "1 2\0 3\nended without a line end"s;
+    const std::string second = "4\0 5"s;
+    TextSource source(first);
+    EXPECT_EQ(first, source.rest());
+    std::FILE* next = std::tmpfile();
+    ASSERT_NE(nullptr, next);
+    std::fwrite(second.data(), 1, second.size(), next);
+    std::rewind(next);
+    source.in().reset(next);
+    EXPECT_EQ(second, source.rest());
+    std::fclose(next);
 }
 
 // A stream that fails (here a directory, which opens for reading on Linux but holds no text)
