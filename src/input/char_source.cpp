@@ -84,10 +84,4 @@ void CharSource::reset(std::FILE* in) {
     error_ = false;
 }
 
-void CharSource::begin_read() {
-    if (prompt_out_ != nullptr) {
-        prompt_out_->flush();
-    }
-}
-
 }  // namespace cmatinv

@@ -60,7 +60,11 @@ public:
     void skip(std::size_t count) { next_ += static_cast<int>(count); }
 
     // Called at the start of each read: shows what was printed so far.
-    void begin_read();
+    void begin_read() {
+        if (prompt_out_ != nullptr) {
+            prompt_out_->flush();
+        }
+    }
     // True once the underlying stream reported an error (not a plain end of input).
     bool read_error() const { return error_; }
 

@@ -26,7 +26,7 @@ bool is_sign(int c) {
 
 void skip_space(CharSource& in) {
     while (is_space(in.peek())) {
-        in.get();
+        in.skip(1);  // the character peeked at waits in the block
     }
 }
 
