@@ -49,9 +49,9 @@ bool CharSource::fill() {
 // CR LF comes as LF, and Ctrl+Z ends the input.
 //
 // fgets tells not how many characters it read, only that a zero follows them, and a zero byte
-// in the text would end them early. So the room holds no zero before the call: the bytes the
-// last call may have written are set to NOT_ZERO again, and the rest never held one. Then the
-// zero fgets writes is the last in the room. Mostly it is also the first, right after the
+// in the text would end them early. So the room holds no zero before the call: the bytes
+// below `written_` are set to NOT_ZERO, and the rest have held none since. Then the zero fgets
+// writes is the last in the room. Mostly it is also the first, right after the
 // line end; only a line longer than the room, the last line without a line end or a zero
 // byte in the text takes the search from the room's end.
 int CharSource::read_line(char* room, int size) {

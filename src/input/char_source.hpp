@@ -75,8 +75,8 @@ private:
 
     std::FILE* in_ = nullptr;
     ConsoleOutput* prompt_out_ = nullptr;
-    // The characters block_[next_, end_) wait to be taken. fgets may have written zeros up to
-    // block_[written_ - 1]; from there to the end the block holds no zero (see read_line).
+    // The characters block_[next_, end_) wait to be taken. Below written_ the block may hold
+    // zeros (all of it at first, then where fgets wrote); from there on none (see read_line).
     char block_[BLOCK_SIZE] = {};
     int next_ = 0;
     int end_ = 0;
