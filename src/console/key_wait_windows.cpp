@@ -73,7 +73,9 @@ bool is_terminal(std::FILE* out) {
     if (out == nullptr) {
         return false;
     }
-    // A console answers for its mode; a file, a pipe and the NUL device do not.
+    // A console answers for its mode; a file, a pipe and the NUL device do not. The C library
+    // hands the stream's handle over as an integer: that is its documented interface.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;

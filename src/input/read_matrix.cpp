@@ -26,7 +26,7 @@ void print_field(ConsoleOutput& out, const char* before, int row, int col, char 
 
 // The input file's error end: the message, and why on standard error at the end of the run.
 [[noreturn]] void stop_input_file_error(Workspace& ws, std::string_view what,
-                                       std::string_view name = {}, int reason = 0) {
+                                        std::string_view name = {}, int reason = 0) {
     ws.error_lines.add(ErrorLines::Topic::CAUSE, what, name, reason);
     print(ws.io.out, "Input file error \n");
     throw ErrorStop{1};

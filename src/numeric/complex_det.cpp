@@ -75,9 +75,8 @@ double negated(double part) {
 }  // namespace
 
 void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
-    // Only the leading n x n block is written and read, so the copy is not cleared first: that
-    // would cost more than the whole reduction of a small matrix.
-    ComplexMatrix w;
+    // A fixed-size copy on the stack; only its leading n x n block is written and read.
+    ComplexMatrix w{};
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q) {
             w[p][q] = m[p][q];
@@ -117,8 +116,6 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
         }
     }
 
-    // n >= 1, so the copy above has filled w[0][0].
-    // cppcheck-suppress uninitvar
     Complex det = w[0][0];
     for (int p = 1; p < n; ++p) {
         det = c_mul(det, w[p][p]);

@@ -43,7 +43,7 @@ private:
         std::size_t length;
         char text[TEXT_MAX];
     };
-    Line lines_[CAPACITY];
+    Line lines_[CAPACITY] = {};
     int count_ = 0;
 };
 
