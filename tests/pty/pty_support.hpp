@@ -1,8 +1,23 @@
-// Terminal-mode helpers shared by the pseudo-terminal tests.
+// What the pseudo-terminal tests share: the terminal-mode helpers, and a program run on a
+// pseudo-terminal with the test as its user (PtyProgram), for the whole runs on Linux and
+// under Wine.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
 
 namespace pty_support {
 
@@ -46,5 +61,166 @@ inline bool set_unusual_mode(int fd) {
     cfsetospeed(&mode, B9600);
     return tcsetattr(fd, TCSANOW, &mode) == 0;
 }
+
+// The status of a child whose start failed before it ran the program.
+constexpr int EXEC_FAILED = 127;
+
+// How a child the test started ended.
+struct Exit {
+    bool in_time = false;  // false: killed after the timeout
+    int status = 0;        // as waitpid gives it
+};
+
+// Kills and reaps `child` if it is still there to reap (a test that failed may leave it
+// running); `child` becomes -1.
+inline void kill_child(pid_t& child) {
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    child = -1;
+}
+
+// Waits up to `timeout` for `child` to end, calling `meanwhile()` between looks, and kills it
+// when the time is up. The child is reaped either way, and `child` becomes -1.
+inline Exit finish(pid_t& child, std::chrono::milliseconds timeout,
+                   const std::function<void()>& meanwhile) {
+    Exit end;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (waitpid(child, &end.status, WNOHANG) == child) {
+            end.in_time = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &end.status, 0);
+            break;
+        }
+        meanwhile();
+    }
+    child = -1;
+    return end;
+}
+
+// A program on a pseudo-terminal that is its controlling terminal and its standard input,
+// output and error. The test plays the user at the master side: it types, and reads the screen
+// into shown(). It keeps the slave side open too, to read the terminal's mode at any time.
+// A program still running at the end is killed and reaped before the terminal closes.
+class PtyProgram {
+public:
+    PtyProgram() = default;
+    PtyProgram(const PtyProgram&) = delete;
+    PtyProgram& operator=(const PtyProgram&) = delete;
+    ~PtyProgram() {
+        kill_child(child_);  // first: the program must not outlive its terminal
+        for (const int fd : {master_, slave_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
+    // Opens the terminal in set_unusual_mode's mode, the one the program must leave behind.
+    // Called from SetUp, where a failure ends the test.
+    void open() {
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0) << strerror(errno);
+        ASSERT_TRUE(set_unusual_mode(slave_));
+        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+        ASSERT_TRUE(before_.c_lflag & ICANON);
+    }
+
+    // Forks the child: a session of its own with the terminal as controlling terminal and as
+    // standard input, output and error, the signals at their default action whatever the test
+    // runner set, then `exec()`: whatever else the run needs (its directory, a file for
+    // standard output), then the program in place of the child. Should it return, the child
+    // ends with EXEC_FAILED.
+    void start(const std::function<void()>& exec) {
+        child_ = fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
+            close(master_);
+            if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) {
+                _exit(EXEC_FAILED);
+            }
+            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                if (dup2(slave_, fd) < 0) {
+                    _exit(EXEC_FAILED);
+                }
+            }
+            close(slave_);
+            for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
+                signal(sig, SIG_DFL);
+            }
+            exec();
+            _exit(EXEC_FAILED);
+        }
+    }
+
+    void type(const std::string& bytes) const {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads what the terminal shows into shown() until `done()` holds (true) or `timeout` has
+    // passed (false); reading also keeps the program from blocking on a full terminal.
+    bool show_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms) {
+                return false;
+            }
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(std::min(left, 10ms).count())) > 0 &&
+                (ready.revents & POLLIN) != 0) {
+                char chunk[4096];
+                const ssize_t got = read(master_, chunk, sizeof chunk);
+                if (got > 0) {
+                    shown_.append(chunk, static_cast<size_t>(got));
+                }
+            }
+        }
+        return true;
+    }
+
+    // Keeps the screen read for `time`, as a user's terminal would.
+    void keep_showing(std::chrono::milliseconds time) {
+        show_until([] { return false; }, time);
+    }
+
+    // Whether the program has not ended yet; an ended one is left for finish() to reap.
+    bool still_running() const {
+        siginfo_t info{};
+        return waitid(P_PID, child_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
+    // Waits for the end as pty_support::finish does, the screen read meanwhile.
+    Exit finish(std::chrono::milliseconds timeout) {
+        return pty_support::finish(child_, timeout,
+                                   [this] { keep_showing(std::chrono::milliseconds(10)); });
+    }
+
+    // Whether the terminal has left canonical mode, as a wait for one key does (and Wine's
+    // console, once it reads the terminal). A mode that cannot be read counts as canonical.
+    bool raw() const {
+        termios now{};
+        return tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) == 0;
+    }
+
+    // The terminal's mode must be the one open() set.
+    void expect_mode_as_before() const { expect_same_mode(before_, mode_of(slave_)); }
+
+    // Every byte the terminal has shown, as the program and the line discipline sent it.
+    const std::string& shown() const { return shown_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    termios before_{};
+    pid_t child_ = -1;
+    std::string shown_;
+};
 
 }  // namespace pty_support

@@ -8,19 +8,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 
@@ -31,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using pty_support::EXEC_FAILED;
+using pty_support::Exit;
 using test_support::read_file;
 using Clock = std::chrono::steady_clock;
 
@@ -40,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto STEP_TIMEOUT = 30s;     // for one prompt or the start of the key wait
 constexpr auto EXIT_TIMEOUT = 30s;     // from the key (or the end of input) to the exit
 constexpr auto STILL_WAITING = 300ms;  // how long the program must keep waiting for the key
-constexpr int EXEC_FAILED = 127;
 
 const std::string FINAL_PROMPT = "\n Calculation complete. \n Press any key to exit. \n\n";
 
@@ -48,6 +44,21 @@ const std::string FINAL_PROMPT = "\n Calculation complete. \n Press any key to e
 const std::string IDENTITY_FILE =
     "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000)\r\n"
     "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000)\r\n";
+
+// The dialogue that types in the 2 by 2 identity entry by entry: each prompt as the program
+// prints it, and the line that answers it.
+struct Exchange {
+    const char* prompt;
+    const char* answer;
+};
+const Exchange IDENTITY_DIALOGUE[] = {
+    {"Enter n \n", "2\n"},                                         // 2 by 2
+    {"2=input file \n", "1\n"},                                    // keyboard
+    {"Enter a[1][1].r \n", "1\n"}, {"Enter a[1][1].i \n", "0\n"},  // a[1][1] = 1
+    {"Enter a[1][2].r \n", "0\n"}, {"Enter a[1][2].i \n", "0\n"},  // a[1][2] = 0
+    {"Enter a[2][1].r \n", "0\n"}, {"Enter a[2][1].i \n", "0\n"},  // a[2][1] = 0
+    {"Enter a[2][2].r \n", "1\n"}, {"Enter a[2][2].i \n", "0\n"},  // a[2][2] = 1
+};
 
 // The terminal's output is translated: every "\n" arrives as "\r\n".
 std::string on_terminal(const std::string& text) {
@@ -61,12 +72,7 @@ std::string on_terminal(const std::string& text) {
     return shown;
 }
 
-struct Exit {
-    bool in_time = false;  // false: killed after the timeout
-    int status = 0;
-};
-
-// The program in a fresh directory; `child_` is killed and reaped if a test leaves it running.
+// The program in a fresh directory, removed once the fixture's child has been ended.
 class WholeRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,54 +81,28 @@ protected:
         dir_ = pattern;
     }
 
-    void TearDown() override {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
+    ~WholeRun() override {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
-    // In the child: the run directory, the signals at their default action whatever the test
-    // runner set, then the program.
-    [[noreturn]] void exec_program() const {
+    // In the child: the run directory, standard output in its file `stdout_file` when one is
+    // given, then the program. Returns only when one of them failed.
+    void exec_program(const char* stdout_file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
-            _exit(EXEC_FAILED);
+            return;
         }
-        for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
-            signal(sig, SIG_DFL);
+        if (stdout_file != nullptr) {
+            const int file = open(stdout_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                return;
+            }
+            close(file);
         }
         execl(CMATINV_BINARY, "cmatinv", static_cast<char*>(nullptr));
-        _exit(EXEC_FAILED);
-    }
-
-    bool still_running() const {
-        siginfo_t info{};
-        return waitid(P_PID, child_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    }
-
-    Exit finish(std::chrono::milliseconds timeout) {
-        Exit end;
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            if (waitpid(child_, &end.status, WNOHANG) == child_) {
-                end.in_time = true;
-                break;
-            }
-            if (Clock::now() >= deadline) {
-                kill(child_, SIGKILL);
-                waitpid(child_, &end.status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        child_ = -1;
-        return end;
     }
 
     fs::path dir_;
-    pid_t child_ = -1;
 };
 
 void expect_exit_zero(const Exit& end) {
@@ -131,142 +111,61 @@ void expect_exit_zero(const Exit& end) {
     EXPECT_EQ(WEXITSTATUS(end.status), 0);
 }
 
-// The program's controlling terminal is a pseudo-terminal in a mode unlike the line
-// discipline's defaults, so that a wait which puts back "sane" settings instead of the saved
-// ones shows. The test keeps the slave side open too, to read the mode at any time.
+// The program on a pseudo-terminal (see PtyProgram) in its fresh directory.
 class WholeRunOnPty : public WholeRun {
 protected:
     void SetUp() override {
         WholeRun::SetUp();
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0) << strerror(errno);
-        ASSERT_TRUE(pty_support::set_unusual_mode(slave_));
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-        ASSERT_TRUE(before_.c_lflag & ICANON);
+        term_.open();
     }
 
-    void TearDown() override {
-        WholeRun::TearDown();  // the child first: it must not outlive the terminal
-        for (const int fd : {master_, slave_}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-    }
-
-    // The program with the pseudo-terminal as controlling terminal and as its standard input,
-    // output and error; or with standard output in the file `stdout_file` of the run
-    // directory, when it is given.
+    // The program with standard output in the file `stdout_file` of the run directory
+    // instead of the terminal, when it is given.
     void start(const char* stdout_file = nullptr) {
-        child_ = fork();
-        ASSERT_GE(child_, 0);
-        if (child_ == 0) {
-            close(master_);
-            if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) {
-                _exit(EXEC_FAILED);
-            }
-            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-                if (dup2(slave_, fd) < 0) {
-                    _exit(EXEC_FAILED);
-                }
-            }
-            close(slave_);
-            if (stdout_file != nullptr) {
-                const int file =
-                    open((dir_ / stdout_file).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
-                    _exit(EXEC_FAILED);
-                }
-                close(file);
-            }
-            exec_program();
-        }
-    }
-
-    void type(const std::string& bytes) const {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // Reads what the terminal shows into `screen_` until `done()` holds or `timeout` has
-    // passed; reading also keeps the program from blocking on a full terminal.
-    bool show_until(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = STEP_TIMEOUT) {
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left <= 0ms) {
-                return false;
-            }
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(std::min(left, 10ms).count())) > 0 &&
-                (ready.revents & POLLIN) != 0) {
-                char chunk[512];
-                const ssize_t got = read(master_, chunk, sizeof chunk);
-                if (got > 0) {
-                    screen_.append(chunk, static_cast<size_t>(got));
-                }
-            }
-        }
-        return true;
+        term_.start([this, stdout_file] { exec_program(stdout_file); });
     }
 
     bool shown(const std::string& text) const {
-        return screen_.find(on_terminal(text)) != std::string::npos;
+        return term_.shown().find(on_terminal(text)) != std::string::npos;
     }
 
     // Types `answer` once the screen shows `prompt` (beyond what was there before).
     void answer(const std::string& prompt, const std::string& answer) {
-        const size_t from = screen_.size();
+        const size_t from = term_.shown().size();
         const std::string wanted = on_terminal(prompt);
-        ASSERT_TRUE(show_until([&] { return screen_.find(wanted, from) != std::string::npos; }))
+        ASSERT_TRUE(term_.show_until(
+            [&] { return term_.shown().find(wanted, from) != std::string::npos; }, STEP_TIMEOUT))
             << "no prompt " << prompt << "; the screen shows:\n"
-            << screen_;
-        type(answer);
+            << term_.shown();
+        term_.type(answer);
     }
 
     // The key wait has begun once the final prompt is shown and the terminal is no longer
     // canonical.
     void wait_for_key_wait() {
-        ASSERT_TRUE(show_until([&] {
-            termios now{};
-            return shown(FINAL_PROMPT) && tcgetattr(slave_, &now) == 0 &&
-                   (now.c_lflag & ICANON) == 0;
-        })) << "the key wait did not begin; the screen shows:\n"
-            << screen_;
+        ASSERT_TRUE(
+            term_.show_until([&] { return shown(FINAL_PROMPT) && term_.raw(); }, STEP_TIMEOUT))
+            << "the key wait did not begin; the screen shows:\n"
+            << term_.shown();
     }
 
-    termios mode_now() const { return pty_support::mode_of(slave_); }
-
-    int master_ = -1;
-    int slave_ = -1;
-    termios before_{};
-    std::string screen_;
+    pty_support::PtyProgram term_;
 };
 
 TEST_F(WholeRunOnPty, WaitsForAKeyAfterATypedRunThenEndsWithModeRestored) {
     start();
-    answer("Enter n \n", "2\n");
-    answer("2=input file \n", "1\n");
-    const char* const values[] = {"1", "0", "0", "0", "0", "0", "1", "0"};
-    int field = 0;
-    for (int row = 1; row <= 2; ++row) {
-        for (int col = 1; col <= 2; ++col) {
-            for (const char part : {'r', 'i'}) {
-                char prompt[64];
-                std::snprintf(prompt, sizeof prompt, "Enter a[%d][%d].%c \n", row, col, part);
-                answer(prompt, std::string(values[field++]) + "\n");
-            }
-        }
+    for (const Exchange& step : IDENTITY_DIALOGUE) {
+        answer(step.prompt, step.answer);
     }
     wait_for_key_wait();
     EXPECT_TRUE(
         shown("\n\n Inverse Matrix \n\n"
               "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000) \n"
               "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000) \n"))
-        << screen_;
+        << term_.shown();
 
     std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(still_running()) << "the program ended without a key";
+    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
     // The result files are complete while the program waits.
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
     EXPECT_EQ(read_file(dir_ / "inv_err.out"), IDENTITY_FILE);
@@ -274,27 +173,28 @@ TEST_F(WholeRunOnPty, WaitsForAKeyAfterATypedRunThenEndsWithModeRestored) {
               "(1.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , 0.00000e+000 )\r\n"
               "(0.00000e+000 , 0.00000e+000 )\t(1.00000e+000 , 0.00000e+000 )\r\n");
 
-    type("x");
-    expect_exit_zero(finish(EXIT_TIMEOUT));
-    pty_support::expect_same_mode(before_, mode_now());
-    show_until([] { return false; }, 200ms);  // whatever is still on its way
+    term_.type("x");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
+    term_.keep_showing(200ms);  // whatever is still on its way
     const std::string ending = on_terminal(FINAL_PROMPT);
-    ASSERT_GE(screen_.size(), ending.size());
-    EXPECT_EQ(screen_.substr(screen_.size() - ending.size()), ending)
+    const std::string& screen = term_.shown();
+    ASSERT_GE(screen.size(), ending.size());
+    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending)
         << "something was shown after the final prompt";
 }
 
 TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     start();
-    type("2 1 1 0 0 0 0 0 1 0\nx\n\n3 4\n");
+    term_.type("2 1 1 0 0 0 0 0 1 0\nx\n\n3 4\n");
     wait_for_key_wait();
     std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(still_running()) << "typed-ahead lines ended the wait";
+    ASSERT_TRUE(term_.still_running()) << "typed-ahead lines ended the wait";
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 
-    type("q");
-    expect_exit_zero(finish(EXIT_TIMEOUT));
-    pty_support::expect_same_mode(before_, mode_now());
+    term_.type("q");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
 }
 
 // At a terminal with standard output in a file, "Press any key to exit." is not on the
@@ -302,9 +202,9 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
 // the terminal keeps its mode.
 TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
     start("session.txt");
-    type("2 1 1 0 0 0 0 0 1 0\n");
-    expect_exit_zero(finish(EXIT_TIMEOUT));
-    pty_support::expect_same_mode(before_, mode_now());
+    term_.type("2 1 1 0 0 0 0 0 1 0\n");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
     const std::string session = read_file(dir_ / "session.txt");
     ASSERT_GE(session.size(), FINAL_PROMPT.size());
     EXPECT_EQ(session.substr(session.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
@@ -317,26 +217,26 @@ TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
 TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOne) {
     std::ofstream(dir_ / "m") << "1e200 0 1e200 0 1 0 2 0\n";
     start();
-    type("2 2 m\n");
+    term_.type("2 2 m\n");
     const std::string ending = on_terminal(FINAL_PROMPT + "cmatinv: the inverse is not finite\n");
-    ASSERT_TRUE(show_until([&] {
-        termios now{};
-        return screen_.find(ending) != std::string::npos && tcgetattr(slave_, &now) == 0 &&
-               (now.c_lflag & ICANON) == 0;
-    })) << "no line after the summary, or no key wait; the screen shows:\n"
-        << screen_;
+    ASSERT_TRUE(term_.show_until(
+        [&] { return term_.shown().find(ending) != std::string::npos && term_.raw(); },
+        STEP_TIMEOUT))
+        << "no line after the summary, or no key wait; the screen shows:\n"
+        << term_.shown();
     std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(still_running()) << "the program ended without a key";
+    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
 
-    type("x");
-    const Exit end = finish(EXIT_TIMEOUT);
+    term_.type("x");
+    const Exit end = term_.finish(EXIT_TIMEOUT);
     ASSERT_TRUE(end.in_time) << "the program did not end in time";
     ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
     EXPECT_EQ(WEXITSTATUS(end.status), 1);
-    pty_support::expect_same_mode(before_, mode_now());
-    show_until([] { return false; }, 200ms);  // whatever is still on its way
-    ASSERT_GE(screen_.size(), ending.size());
-    EXPECT_EQ(screen_.substr(screen_.size() - ending.size()), ending);
+    term_.expect_mode_as_before();
+    term_.keep_showing(200ms);  // whatever is still on its way
+    const std::string& screen = term_.shown();
+    ASSERT_GE(screen.size(), ending.size());
+    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending);
 }
 
 // The program as a script starts it: in a session of its own without a controlling terminal,
@@ -344,7 +244,7 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
 class WholeRunOnPipes : public WholeRun {
 protected:
     void TearDown() override {
-        WholeRun::TearDown();
+        pty_support::kill_child(child_);
         for (const int fd : {to_program_, from_program_}) {
             if (fd >= 0) {
                 close(fd);
@@ -367,12 +267,20 @@ protected:
             for (const int fd : {in[0], in[1], out[0], out[1]}) {
                 close(fd);
             }
+            for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
+                signal(sig, SIG_DFL);  // whatever the test runner set
+            }
             exec_program();
+            _exit(EXEC_FAILED);
         }
         close(in[0]);
         close(out[1]);
         to_program_ = in[1];
         from_program_ = out[0];
+    }
+
+    Exit finish(std::chrono::milliseconds timeout) {
+        return pty_support::finish(child_, timeout, [] { std::this_thread::sleep_for(2ms); });
     }
 
     void write_answer(const std::string& text) const {
@@ -402,6 +310,7 @@ protected:
         }
     }
 
+    pid_t child_ = -1;
     int to_program_ = -1;
     int from_program_ = -1;
     std::string printed_;
@@ -437,21 +346,9 @@ TEST_F(WholeRunOnPipes, EndsAtOnceWithoutAControllingTerminal) {
 // here, not line-buffered), and a read takes the line written and does not wait for more.
 TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
     start();
-    ASSERT_TRUE(printed_next("Enter n \n")) << printed_;
-    write_answer("2\n");
-    ASSERT_TRUE(printed_next("2=input file \n")) << printed_;
-    write_answer("1\n");
-    const char* const values[] = {"1", "0", "0", "0", "0", "0", "1", "0"};
-    int field = 0;
-    for (int row = 1; row <= 2; ++row) {
-        for (int col = 1; col <= 2; ++col) {
-            for (const char part : {'r', 'i'}) {
-                char prompt[64];
-                std::snprintf(prompt, sizeof prompt, "Enter a[%d][%d].%c \n", row, col, part);
-                ASSERT_TRUE(printed_next(prompt)) << printed_;
-                write_answer(std::string(values[field++]) + "\n");
-            }
-        }
+    for (const Exchange& step : IDENTITY_DIALOGUE) {
+        ASSERT_TRUE(printed_next(step.prompt)) << printed_;
+        write_answer(step.answer);
     }
     ASSERT_TRUE(printed_next(FINAL_PROMPT)) << printed_;
     expect_exit_zero(finish(EXIT_TIMEOUT));

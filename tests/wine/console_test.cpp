@@ -10,23 +10,15 @@
 // Runs only on the Windows program, named by CMATINV_TEST_BINARY (a .exe) and run by
 // CMATINV_TEST_RUNNER (Wine), as .ci/windows does; otherwise every test is skipped. Every
 // wait is bounded: a program that does not end in time is killed and the test fails.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../e2e/run_support.hpp"
@@ -36,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pty_support::Exit;
 
 // Deadlines for what must happen, not measures of how fast. Wine starts the program in a
 // few seconds and draws the console one character at a time (some 3 s for a 2 x 2 run), so
@@ -45,7 +37,6 @@ constexpr auto STEP_TIMEOUT = 90s;  // for one prompt, or for the results and th
 constexpr auto EXIT_TIMEOUT = 30s;  // from the key to the exit
 constexpr auto STILL_WAITING = 2s;  // how long the program must keep waiting for the key
 constexpr auto AFTER_EXIT = 500ms;  // for whatever is still on its way to the screen
-constexpr int EXEC_FAILED = 127;
 
 // The case whose matrix the dialogue names and whose results the screen must show.
 const fs::path CASE_DIR = fs::path(CMATINV_E2E_CASES) / "file_lf_2x2";
@@ -111,11 +102,6 @@ std::string expected_results() {
     return from == std::string::npos ? out : out.substr(from);
 }
 
-struct Exit {
-    bool in_time = false;  // false: killed after the timeout
-    int status = 0;
-};
-
 class WineConsole : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,24 +111,7 @@ protected:
                             "cmatinv.exe CMATINV_TEST_RUNNER=wine (as .ci/windows sets them)";
         }
         fs::copy_file(CASE_DIR / "given" / "m.txt", root_.run() / "m.txt");
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0) << strerror(errno);
-        // A mode unlike the line discipline's defaults, so that one put back as "sane"
-        // settings instead of the saved ones shows.
-        ASSERT_TRUE(pty_support::set_unusual_mode(slave_));
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-        ASSERT_TRUE(before_.c_lflag & ICANON);
-    }
-
-    void TearDown() override {
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-        }
-        for (const int fd : {master_, slave_}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
+        term_.open();
     }
 
     // Wine and the program in the run directory, with the pseudo-terminal as controlling
@@ -161,66 +130,29 @@ protected:
     }
 
     void start(const std::vector<std::string>& command) {
-        child_ = fork();
-        ASSERT_GE(child_, 0);
-        if (child_ == 0) {
-            close(master_);
-            if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0 ||
-                chdir(root_.run().c_str()) != 0) {
-                _exit(EXEC_FAILED);
-            }
-            for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-                if (dup2(slave_, fd) < 0) {
-                    _exit(EXEC_FAILED);
-                }
-            }
-            close(slave_);
-            for (const int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) {
-                signal(sig, SIG_DFL);
-            }
+        term_.start([&] {
             std::vector<char*> argv;
+            argv.reserve(command.size() + 1);
             for (const std::string& word : command) {
                 argv.push_back(const_cast<char*>(word.c_str()));
             }
             argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(EXEC_FAILED);
-        }
-    }
-
-    void type(const std::string& bytes) const {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // Reads what the terminal shows into `shown_` until `done()` holds or `timeout` has
-    // passed; reading also keeps Wine from blocking on a full terminal.
-    bool show_until(const std::function<bool()>& done,
-                    std::chrono::milliseconds timeout = STEP_TIMEOUT) {
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left <= 0ms) {
-                return false;
+            if (chdir(root_.run().c_str()) == 0) {
+                execvp(argv[0], argv.data());
             }
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, static_cast<int>(std::min(left, 10ms).count())) > 0 &&
-                (ready.revents & POLLIN) != 0) {
-                char chunk[4096];
-                const ssize_t got = read(master_, chunk, sizeof chunk);
-                if (got > 0) {
-                    shown_.append(chunk, static_cast<size_t>(got));
-                }
-            }
-        }
-        return true;
+        });
     }
 
-    std::string screen() const { return screen_text(shown_); }
+    // Reads the screen until `done()` holds, for one step at the most.
+    bool show_until(const std::function<bool()>& done) {
+        return term_.show_until(done, STEP_TIMEOUT);
+    }
+
+    std::string screen() const { return screen_text(term_.shown()); }
 
     // Wine's console reads the terminal in raw mode once the program reads its input; a key
     // typed before that would go through the line discipline's translations first.
-    bool console_reads() const { return (pty_support::mode_of(slave_).c_lflag & ICANON) == 0; }
+    bool console_reads() const { return term_.raw(); }
 
     // Types `answer` once the screen shows `prompt` beyond what it showed before and Wine's
     // console reads the terminal.
@@ -231,7 +163,7 @@ protected:
         })) << "no prompt "
             << prompt << "; the screen shows:\n"
             << screen();
-        type(answer);
+        term_.type(answer);
     }
 
     void wait_for_final_prompt() {
@@ -241,57 +173,24 @@ protected:
             << screen();
     }
 
-    bool still_running() const {
-        siginfo_t info{};
-        return waitid(P_PID, child_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    }
-
-    // Keeps the screen read while waiting, as a user's terminal would.
-    void keep_waiting(std::chrono::milliseconds time) {
-        show_until([] { return false; }, time);
-    }
-
-    Exit finish() {
-        Exit end;
-        const auto deadline = Clock::now() + EXIT_TIMEOUT;
-        for (;;) {
-            if (waitpid(child_, &end.status, WNOHANG) == child_) {
-                end.in_time = true;
-                break;
-            }
-            if (Clock::now() >= deadline) {
-                kill(child_, SIGKILL);
-                waitpid(child_, &end.status, 0);
-                break;
-            }
-            keep_waiting(10ms);
-        }
-        child_ = -1;
-        return end;
-    }
-
     // One key ends the wait: status 0, the key not echoed and nothing else shown after the
     // final prompt, and the terminal in the mode it had before the run.
     void press_key_and_expect_clean_end(const std::string& key) {
-        keep_waiting(STILL_WAITING);
-        ASSERT_TRUE(still_running()) << "the program ended without a key";
+        term_.keep_showing(STILL_WAITING);
+        ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
         const std::string before_key = normalized(screen());
-        type(key);
-        const Exit end = finish();
+        term_.type(key);
+        const Exit end = term_.finish(EXIT_TIMEOUT);
         ASSERT_TRUE(end.in_time) << "the program did not end in time after the key";
         ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
         EXPECT_EQ(WEXITSTATUS(end.status), 0);
-        keep_waiting(AFTER_EXIT);
+        term_.keep_showing(AFTER_EXIT);
         EXPECT_EQ(normalized(screen()), before_key) << "something was shown after the key";
-        pty_support::expect_same_mode(before_, pty_support::mode_of(slave_));
+        term_.expect_mode_as_before();
     }
 
     e2e::TempRoot root_;
-    int master_ = -1;
-    int slave_ = -1;
-    termios before_{};
-    pid_t child_ = -1;
-    std::string shown_;  // every byte the terminal has shown, escape sequences included
+    pty_support::PtyProgram term_;  // after root_: the program ends before its directory goes
 };
 
 // A key as the terminal sends it: a letter, or a cursor key's escape sequence, which Wine's
@@ -340,8 +239,8 @@ TEST_F(WineConsole, LeavesTheConsoleInTheModeItFound) {
     start_twice_in_one_console();
     answer("Enter n", "2 2 m.txt\r");
     wait_for_final_prompt();
-    keep_waiting(STILL_WAITING);
-    type("k");
+    term_.keep_showing(STILL_WAITING);
+    term_.type("k");
     const size_t second_run = screen().size();
     answer("Enter n", "2\r");
     ASSERT_TRUE(show_until([&] {
