@@ -635,6 +635,14 @@ const Case CASES[] = {
      1,
      {},
      cannot_open("d/" + std::string(256, 'p'), "File name too long")},
+    // The longest part a name may have is opened like any other.
+    {"InputFileNameWithAPartOf255CharactersIsOpened",
+     typed("2 2 " + std::string(255, 'p') + "\n"),
+     {file(std::string(255, 'p'), DIAG_2_4_FILE)},
+     DIAG_2_4_RUN,
+     0,
+     {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}, {"inv_err.out", result_file(IDENTITY)}},
+     ""},
     {"MissingInputFileLeavesOldResultsUntouched",
      typed("2 2 nosuchfile\n"),
      {file("inv_data.out", OLD_INVERSE), file("inv_err.out", OLD_ERROR)},
@@ -819,6 +827,45 @@ TEST(StandardOutput, BrokenPipeEndsTheRunLikeAnyFilter) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(snapshot(root.run()), (Snapshot{{"m", DIAG_2_4_FILE}}));
     }
+}
+
+// With standard output and standard error on one file, as `> both.txt 2>&1` gives them, the
+// line about the inverse comes after the last line of the screen: standard output is flushed
+// before anything is said on standard error. (The Windows program writes standard output in
+// text mode and standard error in binary, so there the line's end is a bare line feed.)
+TEST(StandardStreams, ErrorLinesFollowTheScreenInOneFile) {
+    TempRoot root;
+    write_file(root.run() / "m", OVERFLOWING_SQUARES_FILE);
+    const fs::path typed = root.capture() / "stdin";
+    write_file(typed, "2 2 m\n");
+
+    const RunResult result =
+        run_binary(root.run(), typed, root.capture(), StdoutTo::CAPTURE_WITH_STDERR);
+
+    ASSERT_FALSE(result.timed_out) << "the run did not end";
+    EXPECT_EQ(result.status, 1);
+    const std::string line_end = program_is_for_windows() ? BARE_LINE_FEED + "\n" : "\n";
+    EXPECT_EQ(result.out,
+              OVERFLOWING_SQUARES_RUN + "cmatinv: the inverse is not finite" + line_end);
+}
+
+// /proc/self/mem opens for reading, and its first read fails with EIO: the run ends with the
+// input file's error and says why, instead of taking the failed read for the end of the file.
+TEST(InputFile, ReadThatFailsAfterTheOpenIsReported) {
+    if (program_is_for_windows()) {
+        GTEST_SKIP() << "Windows has no /proc/self/mem";
+    }
+    TempRoot root;
+    const fs::path typed = root.capture() / "stdin";
+    write_file(typed, "2 2 /proc/self/mem\n");
+
+    const RunResult result = run_binary(root.run(), typed, root.capture());
+
+    ASSERT_FALSE(result.timed_out) << "the run did not end";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, FROM_FILE + FILE_ERROR);
+    EXPECT_EQ(result.err, "cmatinv: cannot read /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(snapshot(root.run()), Snapshot{});
 }
 
 // --help and --version answer at once, whatever waits on standard input, and open no file;

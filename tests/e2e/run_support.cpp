@@ -176,7 +176,7 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
         } else {
             dup2(out_fd, 1);
         }
-        dup2(err_fd, 2);
+        dup2(stdout_to == StdoutTo::CAPTURE_WITH_STDERR ? out_fd : err_fd, 2);
         // Nothing else stays open: a closed standard input must stay closed.
         for (const int fd : {in_fd, out_fd, err_fd}) {
             if (fd > 2) {

@@ -60,9 +60,11 @@ struct Program {
 const Program& program_under_test();
 
 // Where a run's standard output goes: a file in the capture folder (read back as the run's
-// output), the full device /dev/full, nowhere (the descriptor closed), or a pipe whose
-// reading end is closed.
-enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE };
+// output), the full device /dev/full, nowhere (the descriptor closed), a pipe whose reading
+// end is closed, or the capture file shared with standard error (`2>&1`: both streams
+// write at one file offset, so the file holds their bytes in the order they were written,
+// and the run's `err` stays empty).
+enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE, CAPTURE_WITH_STDERR };
 
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
 // when `stdin_path` is empty; standard output (unless `stdout_to` sends it elsewhere) and

@@ -86,15 +86,23 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    // In the child: the run directory, standard output in its file `stdout_file` when one is
-    // given, then the program. Returns only when one of them failed.
-    void exec_program(const char* stdout_file = nullptr) const {
+    // In the child: the run directory, standard output in its file `stdout_file` and standard
+    // input read from its file `stdin_file` when they are given, then the program. Returns only
+    // when one of them failed.
+    void exec_program(const char* stdout_file = nullptr, const char* stdin_file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
             return;
         }
         if (stdout_file != nullptr) {
             const int file = open(stdout_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                return;
+            }
+            close(file);
+        }
+        if (stdin_file != nullptr) {
+            const int file = open(stdin_file, O_RDONLY);
+            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
                 return;
             }
             close(file);
@@ -119,10 +127,10 @@ protected:
         term_.open();
     }
 
-    // The program with standard output in the file `stdout_file` of the run directory
-    // instead of the terminal, when it is given.
-    void start(const char* stdout_file = nullptr) {
-        term_.start([this, stdout_file] { exec_program(stdout_file); });
+    // The program with standard output in the file `stdout_file` of the run directory, or
+    // standard input read from its file `stdin_file`, instead of the terminal, when given.
+    void start(const char* stdout_file = nullptr, const char* stdin_file = nullptr) {
+        term_.start([this, stdout_file, stdin_file] { exec_program(stdout_file, stdin_file); });
     }
 
     bool shown(const std::string& text) const {
@@ -239,6 +247,25 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
     EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending);
 }
 
+// An error end waits for no key, although the screen is a terminal: the answers come from a
+// file, the dimension 1 ends the run, and the program ends at once with status 1. Were it to
+// wait, the terminal would leave canonical mode, which ends the look as soon as it happens.
+TEST_F(WholeRunOnPty, DoesNotWaitForAKeyAfterAnErrorEnd) {
+    std::ofstream(dir_ / "answers") << "1\n";
+    start(nullptr, "answers");
+    ASSERT_TRUE(
+        term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
+        << "the program neither ended nor waited; the screen shows:\n"
+        << term_.shown();
+    ASSERT_FALSE(term_.raw()) << "the program waits for a key after an error end";
+    const Exit end = term_.finish(EXIT_TIMEOUT);
+    ASSERT_TRUE(end.in_time) << "the program did not end in time";
+    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+    term_.expect_mode_as_before();
+    EXPECT_TRUE(shown("\n Error:  minimum dimension = 2 \n")) << term_.shown();
+}
+
 // The program as a script starts it: in a session of its own without a controlling terminal,
 // standard input and output through pipes the test holds the other ends of.
 class WholeRunOnPipes : public WholeRun {
@@ -353,6 +380,23 @@ TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
     ASSERT_TRUE(printed_next(FINAL_PROMPT)) << printed_;
     expect_exit_zero(finish(EXIT_TIMEOUT));
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+}
+
+// Keyboard entry keeps each entry in "inv_data.in" as soon as both its parts are read: while
+// the program waits for the next number, and after it is killed there, the record holds the
+// first entry, although the pipe that brings the answers never ends.
+TEST_F(WholeRunOnPipes, RecordHoldsEachEntryAsSoonAsBothPartsAreRead) {
+    const std::string first_entry = "(1.00000e+000 , 2.00000e+000 )\t";
+    start();
+    write_answer("2 1\n1 2\n");
+    ASSERT_TRUE(printed_next("Enter a[1][2].r \n")) << printed_;
+    EXPECT_EQ(read_file(dir_ / "inv_data.in"), first_entry);
+
+    kill(child_, SIGKILL);
+    const Exit end = finish(EXIT_TIMEOUT);
+    ASSERT_TRUE(end.in_time);
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(read_file(dir_ / "inv_data.in"), first_entry);
 }
 
 }  // namespace

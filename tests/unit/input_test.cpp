@@ -298,7 +298,7 @@ TEST_F(ReadMatrixTest, KeyboardEntryGoesOnWhenTheRecordCannotBeCreated) {
     EXPECT_EQ(keyboard_prompts(2, 8), out());
     expect_matrix(2, {{1, 2}, {3, 4}, {5, 6}, {7, 8}});
     EXPECT_TRUE(ws_->record_file.failed());
-    EXPECT_NE(std::string::npos, err().find("inv_data.in"));
+    EXPECT_EQ("cmatinv: cannot create inv_data.in: Is a directory\n", err());
 }
 
 // ---- any other method ----

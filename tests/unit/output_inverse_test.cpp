@@ -225,7 +225,7 @@ TEST_P(EachWriter, GoesOnWhenItsFileCannotBeCreated) {
     fs::create_directory(site.file);  // a folder stands in the way
     Workspace& ws = workspace(2, identity());
     site.write(ws);
-    EXPECT_NE(errors().find(site.file), std::string::npos) << errors();
+    EXPECT_EQ(errors(), "cmatinv: cannot create " + std::string(site.file) + ": Is a directory\n");
     EXPECT_EQ(screen(), *site.heading +
                             "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000)" +
                             site.screen_row_end +
