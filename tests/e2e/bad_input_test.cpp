@@ -209,6 +209,31 @@ const Matrix OVERFLOWED_INVERSE = {{"0.00000e+000 , -5.00000e-001", "1.#INF0e+00
                                    {ZERO, "0.00000e+000 , -1.00000e+000"}};
 const Matrix OVERFLOWED_ERROR = {{ONE, "-1.#IND0e+000 , 1.#INF0e+000"}, {ZERO, NAN_ENTRY}};
 
+// [[1, 0, 0], [0, 1, d], [0, 0, 1]] from a file, d below 1e-10: the elimination flushes d in
+// the reduced row, so the inverse comes out the identity and the error product is the input.
+// Its residual ||I - A X||_1 is d exactly, and the limit 30 x 3 x 2^-53 x ||A||_1 x ||X||_1 is
+// 45 x 2^-52 x (1 + 45 x 2^-52), rounded: 45 x 2^-52 + 63 x 2^-99 (||A||_1 = 1 + d rounds to
+// 1 + 45 x 2^-52; ||X||_1 = 1). With d that very double the residual is at the limit and
+// passes; with the next double it does not.
+const std::string AT_RESIDUAL_LIMIT = "9.992007221626508e-15";
+const std::string ABOVE_RESIDUAL_LIMIT = "9.99200722162651e-15";
+std::string residual_limit_file(const std::string& d) {
+    return "1 0 0 0 0 0\n0 0 1 0 " + d + " 0\n0 0 0 0 1 0\n";
+}
+std::string residual_limit_run() {
+    const std::string d = "9.99201e-015 , 0.00000e+000";
+    const Matrix input = {{ONE, ZERO, ZERO}, {ZERO, ONE, d}, {ZERO, ZERO, ONE}};
+    const Matrix identity = {{ONE, ZERO, ZERO}, {ZERO, ONE, ZERO}, {ZERO, ZERO, ONE}};
+    return FROM_FILE + input_echo(input) + completed(2, ONE, identity, ONE, input, ONE);
+}
+std::string residual_limit_inverse() {
+    return result_file({{ONE, ZERO, ZERO}, {ZERO, ONE, ZERO}, {ZERO, ZERO, ONE}});
+}
+std::string residual_limit_error() {
+    return result_file(
+        {{ONE, ZERO, ZERO}, {ZERO, ONE, "9.99201e-015 , 0.00000e+000"}, {ZERO, ZERO, ONE}});
+}
+
 // ---------------------------------------------------------------------------------------
 // The table.
 
@@ -500,6 +525,21 @@ const Case CASES[] = {
      1,
      {},
      ""},
+    // The residual test of the inverse at its limit, which it passes, and one double beyond.
+    {"ResidualExactlyAtTheLimitPasses",
+     typed("3 2 m\n"),
+     {file("m", residual_limit_file(AT_RESIDUAL_LIMIT))},
+     residual_limit_run(),
+     0,
+     {{"inv_data.out", residual_limit_inverse()}, {"inv_err.out", residual_limit_error()}},
+     ""},
+    {"ResidualOneDoubleAboveTheLimitFails",
+     typed("3 2 m\n"),
+     {file("m", residual_limit_file(ABOVE_RESIDUAL_LIMIT))},
+     residual_limit_run(),
+     1,
+     {{"inv_data.out", residual_limit_inverse()}, {"inv_err.out", residual_limit_error()}},
+     "cmatinv: the inverse is not accurate\n"},
     // Every pivot passes, the squares overflow and the inverse holds a NaN: the run
     // completes as ever, writes what it computed, and fails.
     {"OverflowingSquaresGiveANonFiniteInverseAndStatusOne",
