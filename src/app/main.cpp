@@ -27,27 +27,11 @@ void hold_closed_standard_streams() {
 #endif
 }
 
-// On 32-bit x86 the program's own arithmetic is SSE2 (the build sees to it), but the C++
-// library may be built for the x87 unit: Debian's i686 libstdc++ converts some decimal texts
-// in std::from_chars with x87 multiplications at its default 64-bit precision, rounding twice,
-// so "65040317231e20" read one unit in the last place off the value every other platform
-// reads. With the x87 unit set to double precision each such multiplication is one correct
-// rounding (Intel's control word: bits 8 and 9, 10 for 53 bits).
-void round_x87_to_double() {
-#if defined(__i386__) && defined(__GNUC__)
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>((control & ~0x0300U) | 0x0200U);
-    __asm__ volatile("fldcw %0" : : "m"(control));
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace cmatinv;
     hold_closed_standard_streams();
-    round_x87_to_double();
 #if defined(_WIN32)
     // Standard output stays in text mode: every line end reaches the console, a pipe or a file
     // as CR LF, as with every Windows console program. The one-line reasons on standard error

@@ -1,7 +1,10 @@
 #include "input/number_reader.hpp"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -122,10 +125,12 @@ double convert(bool negative, Significand& s, long long written_exponent) {
     *end++ = 'e';
     end = std::to_chars(end, std::end(text), exponent).ptr;
 
-    // from_chars rounds correctly and ignores the locale.
+    // fast_float rounds correctly, ignores the locale and needs no C++ library support for
+    // floating-point from_chars. Out of range, some versions report result_out_of_range and
+    // others return the rounded infinity or zero: the program decides the range itself.
     double value = 0.0;
-    const std::from_chars_result result = std::from_chars(text, end, value);
-    if (result.ec == std::errc::result_out_of_range) {
+    const fast_float::from_chars_result result = fast_float::from_chars(text, end, value);
+    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value) || value == 0.0) {
         // The value lies in [10^(m-1), 10^m): a positive m overflowed, any other underflowed.
         const long long magnitude = exponent + s.count;
         const double inf = std::numeric_limits<double>::infinity();
@@ -140,10 +145,11 @@ constexpr std::size_t IN_PLACE_LENGTH_MAX = 64;
 
 // Most numbers of an input file lie whole in the reader's block, together with the character
 // after them: they are converted where they lie and taken at once. Where a digit or a point
-// follows the optional sign, from_chars takes the grammar of the way of any length (elsewhere
+// follows the optional sign, fast_float takes the grammar of the way of any length (elsewhere
 // it would also take "inf", "nan" or a second sign, and no plus sign), and it ignores the
 // locale. What it leaves undecided takes the way of any length: no number, a value out of the
-// double range, and a number that may go on past the characters at hand.
+// double range (reported by some versions, returned as an infinity or a zero by others), and
+// a number that may go on past the characters at hand.
 bool read_number_in_place(CharSource& in, double& value) {
     const std::string_view text = in.waiting().substr(0, IN_PLACE_LENGTH_MAX + 1);
     const std::size_t mantissa_at = !text.empty() && is_sign(text[0]) ? 1 : 0;
@@ -152,10 +158,11 @@ bool read_number_in_place(CharSource& in, double& value) {
     }
     const char* const last = text.data() + text.size();
     double magnitude = 0.0;
-    const auto [end, ec] = std::from_chars(text.data() + mantissa_at, last, magnitude);
+    const auto [end, ec] = fast_float::from_chars(text.data() + mantissa_at, last, magnitude);
     // Decided only with a character after the number at hand, and not "e" or "e-" right at
     // `last`: an exponent digit may follow.
-    if (ec != std::errc{} || end == last || ((*end == 'e' || *end == 'E') && last - end <= 2)) {
+    if (ec != std::errc{} || !std::isfinite(magnitude) || end == last ||
+        ((*end == 'e' || *end == 'E') && last - end <= 2)) {
         return false;
     }
     value = text[0] == '-' ? -magnitude : magnitude;
