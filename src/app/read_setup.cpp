@@ -8,18 +8,13 @@ namespace cmatinv {
 
 void read_setup(Workspace& ws) {
     print(ws.io.out, "\n The input matrix has dimension n x n. \n\n Enter n \n");
-    // A dimension typed without digits leaves n at 0, which the minimum test refuses; the
-    // message then does not say what went wrong, so standard error does.
+    // A dimension typed without digits leaves n at 0, which the minimum test refuses.
     const bool given = read_integer(ws.io.in, ws.n);
-    if (ws.n > MAX_DIM) {
-        print(ws.io.out, "\n Error:  maximum dimension = 20 \n");
-        throw ErrorStop{1};
-    }
-    if (ws.n < 2) {
-        if (!given) {
-            ws.error_lines.add(ErrorLines::Topic::CAUSE, "no number given for n");
-        }
-        print(ws.io.out, "\n Error:  minimum dimension = 2 \n");
+    if (ws.n > MAX_DIM || ws.n < 2) {
+        ws.error_lines.add(ErrorLines::Topic::CAUSE, given ? "the dimension n must be from 2 to 20"
+                                                           : "no number given for n");
+        print(ws.io.out, ws.n > MAX_DIM ? "\n Error:  maximum dimension = 20 \n"
+                                        : "\n Error:  minimum dimension = 2 \n");
         throw ErrorStop{1};
     }
     print(ws.io.out, "\n\n Select data entry method:  1=keyboard  2=input file \n");

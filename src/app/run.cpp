@@ -58,6 +58,8 @@ void print_summary(Workspace& ws) {
 void invert_and_report(Workspace& ws) {
     complex_det(ws.n, ws.a, ws.det_r, ws.det_i);
     if (!passes_determinant_gate(ws)) {
+        ws.error_lines.add(ErrorLines::Topic::CAUSE,
+                           "the matrix is singular: its determinant is below 1e-200");
         print_determinant(ws, "\n\n Error:  determinant of input matrix  = ", ")\n");
         throw ErrorStop{1};
     }

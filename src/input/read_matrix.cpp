@@ -32,6 +32,38 @@ void print_field(ConsoleOutput& out, const char* before, int row, int col, char 
     throw ErrorStop{1};
 }
 
+// Why an entry got no number, on standard error at the end of the run: the field, where the
+// read stopped (in an input file by its name, line and column) and what stands there.
+// `file_name` is null for the keyboard.
+void say_why_no_number(Workspace& ws, CharSource& in, const char* file_name, int row, int col,
+                       char part, NumberRead read, Spot& spot) {
+    char field[48];
+    std::snprintf(field, sizeof field, "a[%d][%d].%c", row + 1, col + 1, part);
+    const bool ended = read == NumberRead::NONE && in.peek() == CharSource::END;
+    if (read == NumberRead::NONE && !ended) {
+        spot.place = in.place();
+        in.show_word(spot.word);
+    }
+    const char* const why = read == NumberRead::OUT_OF_RANGE ? "out of range" : "not a number";
+    const auto shown_length = static_cast<int>(spot.word.length);
+    char line[ErrorLines::TEXT_MAX];
+    if (file_name == nullptr) {
+        if (ended) {
+            std::snprintf(line, sizeof line, "%s: no number before the end of input", field);
+        } else {
+            std::snprintf(line, sizeof line, "%s: %s: \"%.*s\"", field, why, shown_length,
+                          spot.word.text);
+        }
+    } else if (ended) {
+        std::snprintf(line, sizeof line, "%s: %s: no number before the end of the file", file_name,
+                      field);
+    } else {
+        std::snprintf(line, sizeof line, "%s:%lld:%lld: %s: %s: \"%.*s\"", file_name,
+                      spot.place.line, spot.place.column, field, why, shown_length, spot.word.text);
+    }
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+}
+
 // Refused before any open, the same way on every platform: a name longer than its buffer
 // holds (259 characters), or with a part between separators longer than 255.
 bool name_too_long(std::string_view name) {
@@ -62,13 +94,16 @@ bool name_too_long(std::string_view name) {
 // so the record keeps what was typed even when a later entry ends the run.
 void read_from_keyboard(Workspace& ws) {
     open_result_file(ws, ws.record_file_name, ws.record_file, "inv_data.in");
+    Spot out_of_range;  // one for all: it is filled only where the run ends
     for (int row = 0; row < ws.n; ++row) {
         for (int col = 0; col < ws.n; ++col) {
             Complex& entry = ws.a[row][col];
             for (const char part : {'r', 'i'}) {
                 print_field(ws.io.out, "\n Enter a", row, col, part);
                 double& field = part == 'r' ? entry.r : entry.i;
-                if (!read_number(ws.io.in, field)) {
+                const NumberRead read = read_number(ws.io.in, field, &out_of_range);
+                if (read != NumberRead::NUMBER) {
+                    say_why_no_number(ws, ws.io.in, nullptr, row, col, part, read, out_of_range);
                     print_field(ws.io.out, "\n Error:  no number given for a", row, col, part);
                     ws.record_file.close();
                     throw ErrorStop{1};
@@ -110,23 +145,27 @@ void open_input_file(Workspace& ws) {
         stop_input_file_error(ws, "cannot open", name, EISDIR);
     }
     ws.input_file.reader.reset(ws.input_file.stream.get());
+    ws.input_file.reader.skip_byte_order_mark();
 }
 
 void read_from_file(Workspace& ws) {
     open_input_file(ws);
     CharSource& in = ws.input_file.reader;
+    Spot out_of_range;  // one for all: it is filled only where the run ends
     for (int row = 0; row < ws.n; ++row) {
         for (int col = 0; col < ws.n; ++col) {
             Complex& entry = ws.a[row][col];
             for (const char part : {'r', 'i'}) {
                 double& field = part == 'r' ? entry.r : entry.i;
-                const bool read = read_number(in, field);
+                const NumberRead read = read_number(in, field, &out_of_range);
                 // A failing device may cut a number short as well as end the file early.
                 if (in.read_error()) {
                     const int reason = errno != 0 ? errno : EIO;
                     stop_input_file_error(ws, "cannot read", ws.input_file_name, reason);
                 }
-                if (!read) {
+                if (read != NumberRead::NUMBER) {
+                    say_why_no_number(ws, in, ws.input_file_name, row, col, part, read,
+                                      out_of_range);
                     print_field(ws.io.out, "\n Error:  input file holds no number for a", row, col,
                                 part);
                     throw ErrorStop{1};

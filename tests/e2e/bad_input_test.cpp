@@ -42,6 +42,19 @@ const std::string NO_FILE_NAME = "cmatinv: no input file name given\n";
 std::string cannot_open(const std::string& name, const std::string& reason) {
     return "cmatinv: cannot open " + name + ": " + reason + "\n";
 }
+const std::string DIMENSION_RANGE = "cmatinv: the dimension n must be from 2 to 20\n";
+const std::string SINGULAR = "cmatinv: the matrix is singular: its determinant is below 1e-200\n";
+std::string zero_pivot_at(int pivot) {
+    return "cmatinv: the matrix is singular: pivot " + std::to_string(pivot) +
+           " is below 1e-200 (entries below 1e-10 count as zero)\n";
+}
+// Why a typed entry, or one of the input file "m", got no number.
+std::string typed_entry(const std::string& field, const std::string& why) {
+    return "cmatinv: " + field + ": " + why + "\n";
+}
+std::string file_entry(const std::string& place, const std::string& field, const std::string& why) {
+    return "cmatinv: m:" + place + ": " + field + ": " + why + "\n";
+}
 
 const std::string KEYBOARD = BANNER + ASK_N + ASK_METHOD;
 const std::string FROM_FILE = BANNER + ASK_N + ASK_METHOD + ASK_FILE;
@@ -154,12 +167,6 @@ const Matrix DIAG_2_4_INVERSE = {{"5.00000e-001 , 0.00000e+000", ZERO},
 const std::string DIAG_2_4_RUN = FROM_FILE + input_echo(DIAG_2_4) +
                                  completed(2, "8.00000e+000 , 0.00000e+000", DIAG_2_4_INVERSE,
                                            "1.25000e-001 , 0.00000e+000", IDENTITY, ONE);
-
-// A run whose inverse is NaN throughout: its determinant and that of the error product
-// come out 0 + 0i, since a NaN pivot counts as zero.
-std::string nan_inverse_run(const std::string& det) {
-    return KEYBOARD + prompts(8) + completed(1, det, ALL_NAN, ZERO, ALL_NAN, ZERO);
-}
 
 // 1 + 2^-53, exactly halfway between 1 and the next double 1 + 2^-52, then 99,945 zeros and
 // a 1: 100,000 digits in all. Only the last digit decides that the value rounds up.
@@ -313,8 +320,21 @@ const Case CASES[] = {
     {"EndOfInputAtDimension", typed(""), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
     {"StdinIsDevNull", dev_null(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
     {"StdinClosed", closed(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
-    // A number outside 2 .. 20 was given: the message says it all.
-    {"DimensionOfOneSaysNothingMore", typed("1\n"), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
+    // A number outside 2 .. 20 was given.
+    {"DimensionOfOneIsOutOfRange",
+     typed("1\n"),
+     {},
+     BANNER + ASK_N + MIN_DIM,
+     1,
+     {},
+     DIMENSION_RANGE},
+    {"DimensionOfMinusThreeIsOutOfRange",
+     typed("-3\n"),
+     {},
+     BANNER + ASK_N + MIN_DIM,
+     1,
+     {},
+     DIMENSION_RANGE},
     {"EndOfInputAtMethodStopsSilently", typed("2\n"), {}, KEYBOARD, 1, {}, NO_METHOD},
     {"EndOfInputAtFileName", typed("2 2\n"), {}, FROM_FILE + FILE_ERROR, 1, {}, NO_FILE_NAME},
     // The record is created (an old one emptied) before the first prompt.
@@ -324,7 +344,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "no number before the end of input")},
     // The record keeps the one entry completed before input ended.
     {"EndOfInputInTheMiddleOfTheMatrix",
      typed("2 1\n1 2\n3\n"),
@@ -332,7 +352,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(4) + no_number(1, 2, 'i'),
      1,
      {{"inv_data.in", crlf("(1.00000e+000 , 2.00000e+000 )\t")}},
-     ""},
+     typed_entry("a[1][2].i", "no number before the end of input")},
 
     // Garbage and very long lines.
     {"BinaryGarbageAtDimension",
@@ -374,29 +394,33 @@ const Case CASES[] = {
       {"inv_data.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})},
       {"inv_err.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})}},
      ""},
-    // [[1, 0], [0, 1e309 = inf]]: the determinant is (1 + 0i)(inf + 0i) = inf + (0 x inf)i
-    // = inf + NaN i, and the gate passes on the real part. The last pivot is infinite, its
-    // magnitude too, so it passes its test: 0 / inf takes 0 x inf = NaN and 1 / inf takes
-    // inf / inf = NaN, so the whole inverse is NaN. The run completes, and fails.
-    {"InfinityPassesTheGateAndTheRunCompletesWithStatusOne",
+    // A number beyond the largest double is refused, typed or in a file, like a word: the
+    // record keeps the entries typed before it.
+    {"OutOfRangeTypedEndsTheRun",
      typed("2 1\n1 0\n0 0\n0 0\n1e309 0\n"),
      {},
-     nan_inverse_run("1.#INF0e+000 , -1.#IND0e+000"),
+     KEYBOARD + prompts(7) + no_number(2, 2, 'r'),
      1,
-     {{"inv_data.in", record_file({{ONE, ZERO}, {ZERO, "1.#INF0e+000 , 0.00000e+000"}})},
-      {"inv_data.out", result_file(ALL_NAN)},
-      {"inv_err.out", result_file(ALL_NAN)}},
-     NOT_FINITE},
-    // [[0, 1], [1, 1e309 = inf]]: the determinant exchanges the rows past the zero pivot;
-    // the multiplier is 0, and 0 x inf makes the reduced last entry, and so the product,
-    // NaN + NaN i. The exchange's sign change leaves the NaN as it is, and the gate refuses.
-    {"InfinityAfterAnExchangeGivesANaNDeterminant",
-     typed("2 1\n0 0 1 0\n1 0 1e309 0\n"),
+     {{"inv_data.in", crlf("(1.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , 0.00000e+000 )\n"
+                           "(0.00000e+000 , 0.00000e+000 )\t")}},
+     typed_entry("a[2][2].r", "out of range: \"1e309\"")},
+    {"OutOfRangeInAFileEndsTheRun",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0\n  -2e308 0 1 0\n"), file("inv_data.out", OLD_INVERSE)},
+     FROM_FILE + no_number_in_file(2, 1, 'r'),
+     1,
      {},
-     KEYBOARD + prompts(8) + refused(NAN_ENTRY),
+     file_entry("2:3", "a[2][1].r", "out of range: \"-2e308\"")},
+    // The largest double is 2^1024 - 2^971 = 1.7976931348623157081e308; halfway from it to
+    // 2^1024 lies 1.7976931348623158079e308. Below that a text reads as the largest double,
+    // from there on it is out of range: 1.7976931348623159e308 already is.
+    {"JustAboveTheLargestDoubleIsOutOfRange",
+     typed("2 2 m\n"),
+     {file("m", "1.7976931348623158e308 0 0 0 0 0 1.7976931348623159e308 0\n")},
+     FROM_FILE + no_number_in_file(2, 2, 'r'),
      1,
-     {{"inv_data.in", record_file({{ZERO, ONE}, {ONE, "1.#INF0e+000 , 0.00000e+000"}})}},
-     ""},
+     {},
+     file_entry("1:34", "a[2][2].r", "out of range: \"1.7976931348623159e3...\"")},
     {"UnderflowBecomesZero",
      typed("2 1\n1 0\n1e-400 0\n0 0\n1 0\n"),
      {},
@@ -425,7 +449,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(8) + zero_pivot("2.22045e-016 , 0.00000e+000"),
      1,
      {{"inv_data.in", record_file({{ONE, ONE}, {ONE, ONE}})}},
-     ""},
+     zero_pivot_at(2)},
     // [[2i, 1e308], [0, i]]: the determinant is 2i x i = -2. The back substitution's
     // 1e308 x 2 overflows, so the inverse's upper right entry is inf + 0i instead of 5e307;
     // 0 x inf makes the determinant of the inverse NaN, and the error product's right column
@@ -452,7 +476,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-011"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // 1e-150 would pass the pivot test (its square 1e-300 is normal) and 1e-170 would not
     // (its square underflows); the flush zeroes both before the test.
     {"LastPivot1eMinus150FlushedEndsTheRun",
@@ -462,7 +486,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-150"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     {"LastPivot1eMinus170FlushedEndsTheRun",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 1e-170 0\n"), file("inv_data.out", OLD_INVERSE),
@@ -470,7 +494,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-170"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // The determinant gate's boundary, on either part.
     {"RealDeterminantOfExactly1eMinus200IsRefused",
      typed("2 2 m\n"),
@@ -478,28 +502,28 @@ const Case CASES[] = {
      gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", false),
      1,
      {},
-     ""},
+     SINGULAR},
     {"RealDeterminantOneDoubleAbove1eMinus200Passes",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 1.0000000000000001e-200 0\n")},
      gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", true),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     {"ImaginaryDeterminantOfExactlyMinus1eMinus200IsRefused",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 0 -1e-200\n")},
      gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", false),
      1,
      {},
-     ""},
+     SINGULAR},
     {"ImaginaryDeterminantOneDoubleBelowMinus1eMinus200Passes",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 0 -1.0000000000000001e-200\n")},
      gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", true),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // Every pivot passes, the squares overflow and the inverse holds a NaN: the run
     // completes as ever, writes what it computed, and fails.
     {"OverflowingSquaresGiveANonFiniteInverseAndStatusOne",
@@ -516,35 +540,35 @@ const Case CASES[] = {
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"+\"")},
     {"PointWithoutDigitsIsNoNumber",
      typed("2 1\n1 . 5\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \".\"")},
     {"SignPointAndExponentWithoutDigitsIsNoNumber",
      typed("2 1\n-.e5\n"),
      {},
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"-.e5\"")},
     {"InfIsNoNumber",
      typed("2 1\ninf\n"),
      {},
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"inf\"")},
     {"NanIsNoNumber",
      typed("2 1\n1 nan\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \"nan\"")},
     // The 0 of "0x1p3" is a number; the x that follows is not.
     {"HexadecimalIsNoNumber",
      typed("2 1\n0x1p3 0\n"),
@@ -552,14 +576,14 @@ const Case CASES[] = {
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \"x1p3\"")},
     {"DecimalCommaIsNoNumber",
      typed("2 1\n1,5 0\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \",5\"")},
 
     // Input files.
     {"EmptyInputFile",
@@ -568,28 +592,28 @@ const Case CASES[] = {
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     "cmatinv: m: a[1][1].r: no number before the end of the file\n"},
     {"InputFileWithHeaderWord",
      typed("2 2 m\n"),
      {file("m", "matrix\n" + DIAG_2_4_FILE)},
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     file_entry("1:1", "a[1][1].r", "not a number: \"matrix\"")},
     {"InputFileWithCommas",
      typed("2 2 m\n"),
      {file("m", "2,0,0,0,0,0,4,0\n")},
      FROM_FILE + no_number_in_file(1, 1, 'i'),
      1,
      {},
-     ""},
+     file_entry("1:2", "a[1][1].i", "not a number: \",0,0,0,0,0,4,0\"")},
     {"ResultFileGivenAsInputFile",
      typed("2 2 inv_data.out\n"),
      {file("inv_data.out", result_file(IDENTITY))},
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     "cmatinv: inv_data.out:1:1: a[1][1].r: not a number: \"(1.00000e+000\"\n"},
     {"InputFileWithCrLfLineEnds",
      typed("2 2 m\n"),
      {file("m", crlf(DIAG_2_4_FILE))},
@@ -604,7 +628,7 @@ const Case CASES[] = {
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     file_entry("1:1", "a[1][1].r", "not a number: \"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\"")},
     {"InputFileIsAFolder",
      typed("2 2 sub\n"),
      {folder("sub")},
@@ -728,7 +752,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(8) + refused(ZERO),
      1,
      {},
-     "cmatinv: cannot create inv_data.in: Is a directory\n"},
+     SINGULAR + "cmatinv: cannot create inv_data.in: Is a directory\n"},
 };
 
 // ---------------------------------------------------------------------------------------
