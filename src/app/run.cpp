@@ -44,12 +44,18 @@ bool passes_determinant_gate(const Workspace& ws) {
     return std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
 }
 
+// Names only the result files that were written whole: one that could not be created or
+// written has its own line on standard error, which says why.
 void print_summary(Workspace& ws) {
-    if (ws.method == 1) {
+    if (ws.method == 1 && !ws.record_file.failed()) {
         print(ws.io.out, "\n Input data written to file:    inv_data.in ");
     }
-    print(ws.io.out, "\n Output data written to file:   inv_data.out");
-    print(ws.io.out, "\n Error matrix written to file:  inv_err.out \n");
+    if (!ws.inverse_file.failed()) {
+        print(ws.io.out, "\n Output data written to file:   inv_data.out");
+    }
+    if (!ws.error_file.failed()) {
+        print(ws.io.out, "\n Error matrix written to file:  inv_err.out \n");
+    }
     print(ws.io.out, "\n Calculation complete. \n Press any key to exit. \n\n");
 }
 

@@ -131,10 +131,13 @@ std::string zero_pivot(const std::string& det) {
 // The one line of a completed run whose inverse holds an infinity or a NaN.
 const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
 
+// The result files a closing summary names: all of them, or all but the one that failed.
+enum Written { ALL_FILES, NOT_RECORD, NOT_INVERSE, NOT_ERROR };
+
 // Everything a run prints from the determinant of the input to the closing summary.
 std::string completed(int method, const std::string& det, const Matrix& inverse,
                       const std::string& det_inverse, const Matrix& error,
-                      const std::string& det_error) {
+                      const std::string& det_error, Written written = ALL_FILES) {
     std::string text = "\n\n Determinant of input matrix  = (" + det + ")\n";
     text += "\n\n Inverse Matrix \n\n" + layout(inverse, ")\t", ") \n");
     text += "\n\n Determinant of inverse matrix  = (" + det_inverse + ") \n";
@@ -143,11 +146,15 @@ std::string completed(int method, const std::string& det, const Matrix& inverse,
         "\n\n" +
         layout(error, ")\t", ")\n");
     text += "\n Determinant of error matrix  = (" + det_error + ") \n\n";
-    if (method == 1) {
+    if (method == 1 && written != NOT_RECORD) {
         text += "\n Input data written to file:    inv_data.in ";
     }
-    text += "\n Output data written to file:   inv_data.out";
-    text += "\n Error matrix written to file:  inv_err.out \n";
+    if (written != NOT_INVERSE) {
+        text += "\n Output data written to file:   inv_data.out";
+    }
+    if (written != NOT_ERROR) {
+        text += "\n Error matrix written to file:  inv_err.out \n";
+    }
     text += "\n Calculation complete. \n Press any key to exit. \n\n";
     return text;
 }
@@ -155,6 +162,9 @@ std::string completed(int method, const std::string& det, const Matrix& inverse,
 // The identity, typed: every determinant is 1 and the inverse and the product are the
 // identity.
 const std::string IDENTITY_RUN = completed(1, ONE, IDENTITY, ONE, IDENTITY, ONE);
+std::string identity_run(Written written) {
+    return completed(1, ONE, IDENTITY, ONE, IDENTITY, ONE, written);
+}
 
 // diag(2, 4), read from a file. Every step is exact: the determinant is 2 x 4 = 8; the
 // pivot 2 has a zero below it (multiplier 0); the back substitution gives 1 x 2 / 2^2 = 0.5
@@ -164,9 +174,12 @@ const Matrix DIAG_2_4 = {{"2.00000e+000 , 0.00000e+000", ZERO},
                          {ZERO, "4.00000e+000 , 0.00000e+000"}};
 const Matrix DIAG_2_4_INVERSE = {{"5.00000e-001 , 0.00000e+000", ZERO},
                                  {ZERO, "2.50000e-001 , 0.00000e+000"}};
-const std::string DIAG_2_4_RUN = FROM_FILE + input_echo(DIAG_2_4) +
-                                 completed(2, "8.00000e+000 , 0.00000e+000", DIAG_2_4_INVERSE,
-                                           "1.25000e-001 , 0.00000e+000", IDENTITY, ONE);
+std::string diag_2_4_run(Written written) {
+    return FROM_FILE + input_echo(DIAG_2_4) +
+           completed(2, "8.00000e+000 , 0.00000e+000", DIAG_2_4_INVERSE,
+                     "1.25000e-001 , 0.00000e+000", IDENTITY, ONE, written);
+}
+const std::string DIAG_2_4_RUN = diag_2_4_run(ALL_FILES);
 
 // 1 + 2^-53, exactly halfway between 1 and the next double 1 + 2^-52, then 99,945 zeros and
 // a 1: 100,000 digits in all. Only the last digit decides that the value rounds up.
@@ -206,10 +219,12 @@ const std::string E200 = "1.00000e+200 , 0.00000e+000";
 const Matrix OVERFLOWING_SQUARES_INVERSE = {{ZERO, "-1.#IND0e+000 , 0.00000e+000"},
                                             {ZERO, "5.00000e-001 , 0.00000e+000"}};
 const Matrix OVERFLOWING_SQUARES_ERROR = {{ZERO, NAN_ENTRY}, {ZERO, NAN_ENTRY}};
-const std::string OVERFLOWING_SQUARES_RUN =
-    FROM_FILE + input_echo({{E200, E200}, {ONE, "2.00000e+000 , 0.00000e+000"}}) +
-    completed(2, "2.00000e+200 , 0.00000e+000", OVERFLOWING_SQUARES_INVERSE, ZERO,
-              OVERFLOWING_SQUARES_ERROR, ZERO);
+std::string overflowing_squares_run(Written written) {
+    return FROM_FILE + input_echo({{E200, E200}, {ONE, "2.00000e+000 , 0.00000e+000"}}) +
+           completed(2, "2.00000e+200 , 0.00000e+000", OVERFLOWING_SQUARES_INVERSE, ZERO,
+                     OVERFLOWING_SQUARES_ERROR, ZERO, written);
+}
+const std::string OVERFLOWING_SQUARES_RUN = overflowing_squares_run(ALL_FILES);
 
 // The inverse and error product of [[2i, 1e308], [0, i]] (see the row that uses them).
 const Matrix OVERFLOWED_INVERSE = {{"0.00000e+000 , -5.00000e-001", "1.#INF0e+000 , 0.00000e+000"},
@@ -687,14 +702,14 @@ const Case CASES[] = {
     {"InverseFileBlockedByAFolder",
      typed(IDENTITY_TYPED),
      {folder("inv_data.out"), file("inv_err.out", OLD_ERROR)},
-     KEYBOARD + prompts(8) + IDENTITY_RUN,
+     KEYBOARD + prompts(8) + identity_run(NOT_INVERSE),
      1,
      {{"inv_data.in", record_file(IDENTITY)}, {"inv_err.out", result_file(IDENTITY)}},
      "cmatinv: cannot create inv_data.out: Is a directory\n"},
     {"ErrorFileOnAFullDevice",
      typed("2 2 m\n"),
      {file("m", DIAG_2_4_FILE), symlink_to("inv_err.out", "/dev/full")},
-     DIAG_2_4_RUN,
+     diag_2_4_run(NOT_ERROR),
      1,
      {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}},
      "cmatinv: cannot write inv_err.out: No space left on device\n"},
@@ -703,14 +718,14 @@ const Case CASES[] = {
     {"ErrorFileOnAFullDeviceAndANonFiniteInverse",
      typed("2 2 m\n"),
      {file("m", OVERFLOWING_SQUARES_FILE), symlink_to("inv_err.out", "/dev/full")},
-     OVERFLOWING_SQUARES_RUN,
+     overflowing_squares_run(NOT_ERROR),
      1,
      {{"inv_data.out", result_file(OVERFLOWING_SQUARES_INVERSE)}},
      "cmatinv: cannot write inv_err.out: No space left on device\n" + NOT_FINITE},
     {"RecordFileOnAFullDevice",
      typed(IDENTITY_TYPED),
      {symlink_to("inv_data.in", "/dev/full")},
-     KEYBOARD + prompts(8) + IDENTITY_RUN,
+     KEYBOARD + prompts(8) + identity_run(NOT_RECORD),
      1,
      {{"inv_data.out", result_file(IDENTITY)}, {"inv_err.out", result_file(IDENTITY)}},
      "cmatinv: cannot write inv_data.in: No space left on device\n"},
