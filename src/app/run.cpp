@@ -84,6 +84,11 @@ void invert_and_report(Workspace& ws) {
 }
 
 void run(Workspace& ws) {
+    // An input file named on the command line is counted before anything is printed: when
+    // it cannot serve, the run ends with its cause alone.
+    if (ws.named_file.named) {
+        read_named_input_file(ws);
+    }
     print_banner(ws.io.out);
     read_setup(ws);
     clear_workspace(ws);

@@ -860,42 +860,78 @@ TEST(StandardOutput, BrokenPipeEndsTheRunLikeAnyFilter) {
     }
 }
 
-// --help and --version answer at once, whatever waits on standard input, and open no file;
-// any other argument is ignored and the dialogue runs as ever.
-TEST(CommandLine, HelpAndVersionAnswerAtOnceAndOtherArgumentsAreIgnored) {
+// The command line: --help and --version answer at once, whatever waits on standard input;
+// an unknown option or a second file is refused with nothing read or written; one file
+// answers the dialogue, whose run is the one the piped answers n, 2 and the name give.
+TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     struct Case {
         std::vector<std::string> arguments;
-        std::string starts;
-        std::string ends;
+        std::string out;      // exactly, or its start when `out_end` is given
+        std::string out_end;  // the end of a long text
+        int status;
+        std::string err;
+        bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
-    const std::string help_start = "Usage: cmatinv [--help | --version]\n\n";
-    const std::string help_end = "  -V, --version  show the version and exit\n\nSee cmatinv(1).\n";
+    const std::string help_start = "Usage: cmatinv [FILE]\n  or:  cmatinv --help | --version\n\n";
+    const std::string help_end =
+        "  --             end of the options: FILE may begin with -\n\n"
+        "See cmatinv(1).\n";
     const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const std::string try_help = "Try 'cmatinv --help' for more information.\n";
+    const std::string needs =
+        "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
     const Case cases[] = {
-        {{"--help"}, help_start, help_end},
-        {{"-h"}, help_start, help_end},
-        {{"--version"}, version, version},
-        {{"-V"}, version, version},
-        {{"ignored", "--version", "--help"}, version, version},
-        {{"--verbose", "x"}, BANNER, DIAG_2_4_RUN.substr(DIAG_2_4_RUN.size() - 40)},
+        {{"--help"}, help_start, help_end, 0, "", false},
+        {{"-h"}, help_start, help_end, 0, "", false},
+        {{"--version"}, version, "", 0, "", false},
+        {{"-V"}, version, "", 0, "", false},
+        {{"m", "--version", "--help"}, version, "", 0, "", false},
+        {{"--foo"}, "", "", 1, "cmatinv: unknown option '--foo'\n" + try_help, false},
+        {{"-x", "m"}, "", "", 1, "cmatinv: unknown option '-x'\n" + try_help, false},
+        {{"m", "-"}, "", "", 1, "cmatinv: unknown option '-'\n" + try_help, false},
+        {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
+        {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
+        {{"nosuch"}, "", "", 1, cannot_open("nosuch", "No such file or directory"), false},
+        // Help on Windows; elsewhere a name like any other.
+        {{"/?"},
+         program_is_for_windows() ? help_start : "",
+         program_is_for_windows() ? help_end : "",
+         program_is_for_windows() ? 0 : 1,
+         program_is_for_windows() ? "" : cannot_open("/?", "No such file or directory"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         TempRoot root;
-        write_file(root.run() / "m", DIAG_2_4_FILE);
+        for (const char* name : {"m", "-m", "my m"}) {
+            write_file(root.run() / name, DIAG_2_4_FILE);
+        }
+        write_file(root.run() / "seven", "1 2 3 4 5 6 7\n");
+        Snapshot expected_files = snapshot(root.run());
+        if (c.writes_results) {
+            expected_files["inv_data.out"] = result_file(DIAG_2_4_INVERSE);
+            expected_files["inv_err.out"] = result_file(IDENTITY);
+        }
+        // What a dialogue would take: the command line must leave it unread.
         const fs::path typed = root.capture() / "stdin";
-        write_file(typed, "2 2 m\n");
+        write_file(typed, "2 1\n1 0 0 0 0 0 1 0\n");
 
         const RunResult result =
             run_binary(root.run(), typed, root.capture(), StdoutTo::CAPTURE, c.arguments);
 
         ASSERT_FALSE(result.timed_out) << "the run did not end";
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(result.out.starts_with(c.starts)) << result.out;
-        EXPECT_TRUE(result.out.ends_with(c.ends)) << result.out;
-        const bool dialogue = c.starts == BANNER;
-        EXPECT_EQ(snapshot(root.run()).size(), dialogue ? 3U : 1U) << "files left behind";
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        if (c.out_end.empty()) {
+            EXPECT_EQ(result.out, c.out);
+        } else {
+            EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+            EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
+        }
+        expect_same_files(expected_files, snapshot(root.run()));
     }
 }
 

@@ -94,6 +94,24 @@ TEST(SetupDialogue, AsksForDimensionAndMethodAndRefusesBadDimensions) {
     }
 }
 
+// The input file named on the command line answers both questions: nothing is read.
+TEST(SetupDialogue, TakesTheAnswersOfTheFileNamedOnTheCommandLine) {
+    std::string typed = "7\n1\n";
+    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
+    test_support::MemoryStream out;
+    {
+        Workspace ws(in, out.stream(), nullptr);
+        ws.named_file.named = true;
+        ws.named_file.n = 3;
+        read_setup(ws);
+        EXPECT_EQ(ws.n, 3);
+        EXPECT_EQ(ws.method, 2);
+        EXPECT_EQ(ws.io.in.get(), '7') << "standard input was read";
+    }
+    std::fclose(in);
+    EXPECT_EQ(out.text(), ASK_N + ASK_METHOD);
+}
+
 // A determinant report writes a NaN part as x86's NaN of an invalid operation, also the NaN
 // with the sign bit clear that aarch64 makes. The NaN passes the gate's test on neither part,
 // so the input is refused with the report.
@@ -133,29 +151,61 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
 
 // ---- the command line ----
 
-TEST(CommandLine, AsksForHelpOrTheVersionOnlyByTheirNames) {
+TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
     struct Case {
         std::vector<const char*> arguments;  // after the program's name
         Request request;
+        const char* file;    // the operand taken, or none
+        const char* option;  // the option refused, or none
     };
     const Case cases[] = {
-        {{}, Request::RUN},
-        {{"--help"}, Request::HELP},
-        {{"-h"}, Request::HELP},
-        {{"--version"}, Request::VERSION},
-        {{"-V"}, Request::VERSION},
-        {{"-v"}, Request::RUN},
-        {{"--HELP"}, Request::RUN},
-        {{"--help=x"}, Request::RUN},
-        {{"help"}, Request::RUN},
-        {{"x", "-V", "--help"}, Request::VERSION},
-        {{"--", "--help"}, Request::HELP},
+        {{}, Request::RUN, nullptr, nullptr},
+        {{"--help"}, Request::HELP, nullptr, nullptr},
+        {{"-h"}, Request::HELP, nullptr, nullptr},
+        {{"--version"}, Request::VERSION, nullptr, nullptr},
+        {{"-V"}, Request::VERSION, nullptr, nullptr},
+        {{"m.txt"}, Request::RUN, "m.txt", nullptr},
+        {{"my matrix.txt"}, Request::RUN, "my matrix.txt", nullptr},
+        {{"-v"}, Request::UNKNOWN_OPTION, nullptr, "-v"},
+        {{"--HELP"}, Request::UNKNOWN_OPTION, nullptr, "--HELP"},
+        {{"--help=x"}, Request::UNKNOWN_OPTION, nullptr, "--help=x"},
+        {{"-"}, Request::UNKNOWN_OPTION, nullptr, "-"},
+        {{"---"}, Request::UNKNOWN_OPTION, nullptr, "---"},
+        {{"m.txt", "-x", "--help"}, Request::UNKNOWN_OPTION, nullptr, "-x"},
+        // The first option that decides, decides.
+        {{"m.txt", "-V", "--help"}, Request::VERSION, nullptr, nullptr},
+        {{"--help", "-x"}, Request::HELP, nullptr, nullptr},
+        // Operands are counted to the end, after every option.
+        {{"a", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"a", "b", "--help"}, Request::HELP, nullptr, nullptr},
+        {{"a", "--", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        // "--" ends the options: whatever follows is a file.
+        {{"--", "--help"}, Request::RUN, "--help", nullptr},
+        {{"--", "-x"}, Request::RUN, "-x", nullptr},
+        {{"--", "--"}, Request::RUN, "--", nullptr},
+        {{"--"}, Request::RUN, nullptr, nullptr},
+        {{"help"}, Request::RUN, "help", nullptr},
+    // "/?" is help on Windows alone; elsewhere a name like any other.
+#if defined(_WIN32)
+        {{"/?"}, Request::HELP, nullptr, nullptr},
+#else
+        {{"/?"}, Request::RUN, "/?", nullptr},
+#endif
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"cmatinv"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data()), c.request)
-            << (c.arguments.empty() ? "no arguments" : c.arguments[0]);
+        std::string shown;
+        for (const char* argument : c.arguments) {
+            shown += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(shown);
+        const CommandLine got = read_command_line(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(got.request, c.request);
+        EXPECT_EQ(got.file == nullptr ? "<none>" : std::string(got.file),
+                  c.file == nullptr ? "<none>" : std::string(c.file));
+        EXPECT_EQ(got.option == nullptr ? "<none>" : std::string(got.option),
+                  c.option == nullptr ? "<none>" : std::string(c.option));
     }
 }
 
@@ -163,12 +213,12 @@ TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     test_support::MemoryStream err;
-    EXPECT_EQ(answer(Request::VERSION, full, err.stream()), 1);
+    EXPECT_EQ(answer({Request::VERSION}, full, err.stream()), 1);
     std::fclose(full);
     EXPECT_EQ(err.text(), "cmatinv: cannot write standard output: No space left on device\n");
 
     test_support::MemoryStream out;
-    EXPECT_EQ(answer(Request::VERSION, out.stream(), err.stream()), 0);
+    EXPECT_EQ(answer({Request::VERSION}, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
 }
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,14 +6,17 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "input/number_reader.hpp"
@@ -569,6 +573,164 @@ TEST_F(ReadMatrixTest, InputEchoIsShownUpToDimensionSix) {
     EXPECT_FALSE(stopped_);
     expect_matrix(7, entries);
     EXPECT_EQ(FILE_PROMPT, out());
+}
+
+// ---- the input file named on the command line ----
+
+// The numbers 1 to `count`, eight to a line.
+std::string numbers(int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) {
+        text += std::to_string(k) + (k % 8 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+const char* const NEEDS =
+    "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
+
+struct CountCase {
+    std::string file;
+    int n;  // 0: refused
+    std::string err;
+};
+
+TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHolds) {
+    const CountCase cases[] = {
+        {numbers(8), 2, ""},
+        {numbers(18), 3, ""},
+        {numbers(32), 4, ""},
+        {numbers(800), 20, ""},
+        {"\xef\xbb\xbf" + numbers(8), 2, ""},
+        // Up to the first text that is not a number: what follows is never counted.
+        {numbers(8) + "end 9 10", 2, ""},
+        {"1 2 3 4 5 6 7 8x 9 10", 2, ""},
+        {numbers(7), 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
+        {numbers(9), 0, std::string("cmatinv: m.txt holds 9 numbers") + NEEDS},
+        {numbers(798), 0, std::string("cmatinv: m.txt holds 798 numbers") + NEEDS},
+        {"", 0, std::string("cmatinv: m.txt holds 0 numbers") + NEEDS},
+        {"1", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
+        {"1,2,3,4,5,6,7,8", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
+        {numbers(801), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        {numbers(5000), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        write_bytes("m.txt", c.file);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = "m.txt";
+        bool stopped = false;
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            stopped = true;
+            EXPECT_EQ(1, stop.status);
+        }
+        EXPECT_EQ(c.n == 0, stopped);
+        EXPECT_EQ(c.n, ws_->named_file.n);
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        EXPECT_FALSE(ws_->input_file.stream) << "left open";
+        if (c.n != 0) {
+            EXPECT_EQ(1.0, ws_->named_file.numbers[0]);
+            EXPECT_EQ(2.0 * c.n * c.n, ws_->named_file.numbers[2 * c.n * c.n - 1]);
+        }
+    }
+}
+
+// The named file then answers the dialogue: the prompts are printed, nothing is read from
+// standard input, and the matrix is the file's.
+TEST_F(ReadMatrixTest, NamedInputFileServesTheInputStage) {
+    write_bytes("my matrix.txt", "1 -2 3.5 0\n-0.25 1e3 0 -7\n");
+    prepare(2, 2, "other.txt\n");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "my matrix.txt";
+    read_named_input_file(*ws_);
+    call_read_matrix();
+    EXPECT_FALSE(stopped_);
+    expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+    EXPECT_EQ(FILE_PROMPT + ECHO_OF_SAMPLE, out());
+    EXPECT_EQ("other.txt\n", unread());
+
+    // A number out of range among them is counted, and refused where the field takes it.
+    write_bytes("m.txt", "1 2 3\n  -1e400 5 6 7 8\n");
+    prepare(2, 2, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "m.txt";
+    read_named_input_file(*ws_);
+    call_read_matrix();
+    EXPECT_TRUE(stopped_);
+    EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
+    EXPECT_EQ("cmatinv: m.txt:2:3: a[1][2].i: out of range: \"-1e400\"\n", err());
+}
+
+TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialogue) {
+    ASSERT_EQ(0, mkdir("dir", 0700));
+    const std::string long_name = std::string(260, 'n');
+    struct Case {
+        const char* name;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing.txt", "cmatinv: cannot open missing.txt: No such file or directory\n"},
+        {"dir", "cmatinv: cannot open dir: Is a directory\n"},
+        {"", "cmatinv: no input file name given\n"},
+        {long_name.c_str(), "cmatinv: cannot open " + long_name + ": File name too long\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = c.name;
+        EXPECT_THROW(read_named_input_file(*ws_), ErrorStop);
+        EXPECT_EQ("", out());
+        EXPECT_EQ(c.err, err());
+    }
+}
+
+// Writes `text` into the FIFO `name` `times` times, or until the reader has gone; the write
+// that finds it gone fails instead of ending the process, and sets `reader_gone`.
+void feed_fifo(const char* name, std::string text, int times, bool& reader_gone) {
+    const int fd = open(name, O_WRONLY);
+    if (fd < 0) {
+        return;
+    }
+    for (int k = 0; k < times && !reader_gone; ++k) {
+        reader_gone = write(fd, text.data(), text.size()) < 0;
+    }
+    close(fd);
+}
+
+// A pipe is read once: its numbers are kept from the count. One that goes on far beyond the
+// most a matrix takes (as one that never ends would) is not read to its end.
+TEST_F(ReadMatrixTest, NamedInputFileMayBeAPipeThatNeverEnds) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    ASSERT_EQ(0, mkfifo("endless", 0600));
+    prepare(0, 0, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "endless";
+    bool reader_gone = false;
+    std::thread writer(feed_fifo, "endless", "1 2 3 4 5 6 7 8\n", 100'000, std::ref(reader_gone));
+    EXPECT_THROW(read_named_input_file(*ws_), ErrorStop);
+    writer.join();
+    EXPECT_EQ(std::string("cmatinv: endless holds more than 800 numbers") + NEEDS, err());
+    EXPECT_TRUE(reader_gone) << "the pipe was read to its end";
+
+    ASSERT_EQ(0, mkfifo("once", 0600));
+    prepare(2, 2, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "once";
+    reader_gone = false;
+    writer =
+        std::thread(feed_fifo, "once", "1 -2 3.5 0\n-0.25 1e3 0 -7\n", 1, std::ref(reader_gone));
+    read_named_input_file(*ws_);
+    writer.join();
+    EXPECT_EQ(2, ws_->named_file.n);
+    call_read_matrix();
+    EXPECT_FALSE(stopped_);
+    expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+    std::signal(SIGPIPE, previous);
 }
 
 }  // namespace
