@@ -87,8 +87,9 @@ protected:
     }
 
     // In the child: the run directory, standard output in its file `stdout_file` when one is
-    // given, then the program. Returns only when one of them failed.
-    void exec_program(const char* stdout_file = nullptr) const {
+    // given, then the program, with the input file `file` on its command line when one is
+    // given. Returns only when one of them failed.
+    void exec_program(const char* stdout_file = nullptr, const char* file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
             return;
         }
@@ -99,7 +100,7 @@ protected:
             }
             close(file);
         }
-        execl(CMATINV_BINARY, "cmatinv", static_cast<char*>(nullptr));
+        execl(CMATINV_BINARY, "cmatinv", file, static_cast<char*>(nullptr));
     }
 
     fs::path dir_;
@@ -120,9 +121,9 @@ protected:
     }
 
     // The program with standard output in the file `stdout_file` of the run directory
-    // instead of the terminal, when it is given.
-    void start(const char* stdout_file = nullptr) {
-        term_.start([this, stdout_file] { exec_program(stdout_file); });
+    // instead of the terminal, when it is given, and the input file `file` on its command line.
+    void start(const char* stdout_file = nullptr, const char* file = nullptr) {
+        term_.start([this, stdout_file, file] { exec_program(stdout_file, file); });
     }
 
     bool shown(const std::string& text) const {
@@ -193,6 +194,25 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 
     term_.type("q");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
+}
+
+// The input file named on the command line answers the dialogue: its prompts are shown and
+// nothing is asked of the user but the final key, which is waited for as ever.
+TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
+    std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
+    start(nullptr, "m");
+    wait_for_key_wait();
+    EXPECT_TRUE(
+        shown("\n Input filename.  Format is free, but no header lines allowed. \n"
+              "\n\n  Input Matrix \n\n"))
+        << term_.shown();
+    std::this_thread::sleep_for(STILL_WAITING);
+    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+
+    term_.type("x");
     expect_exit_zero(term_.finish(EXIT_TIMEOUT));
     term_.expect_mode_as_before();
 }
