@@ -125,7 +125,7 @@ instructions() {
 
 # Minor page faults and peak resident memory in KiB, the medians of 21 runs.
 faults_and_peak() {
-    for run in $(seq 21); do
+    for _ in $(seq 21); do
         run_detached /usr/bin/time -f '%R %M' "$@" < answers.txt 2>&1 > /dev/null | tail -n 1
     done > usage.txt
     echo "$(cut -d' ' -f1 usage.txt | sort -n | sed -n 11p) $(cut -d' ' -f2 usage.txt | sort -n | sed -n 11p)"
