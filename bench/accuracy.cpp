@@ -10,18 +10,24 @@
 //
 // cmatinv's part is a run's own: invert_and_report on a workspace, the screen text sent to
 // /dev/null and the result files to a temporary folder, and the run's own check of the
-// inverse read back from its error lines (passes, not accurate, not finite). Both inverses
-// are also judged by this program's own arithmetic (std::complex, the modulus of each
-// entry): an inverse passes LAPACK's test when its ratio is at most 30, the bound of
-// LAPACK's own tests. The run's check must never fail an inverse that passes that test.
+// inverse read back from its error lines (passes, not accurate, not finite, singular to
+// working precision). A "not accurate" of the residual test is told from one of the
+// forward-error verdict that follows it by asking the residual test (inverse_is_accurate)
+// again. Both inverses are also judged by this program's own arithmetic (std::complex, the
+// modulus of each entry): an inverse passes LAPACK's test when its ratio is at most 30, the
+// bound of LAPACK's own tests. The run's residual test must never fail an inverse that passes
+// that test. The forward-error verdict judges something else, how near X is to the inverse of
+// A, and may flag an inverse that passes it (a singular or nearly singular A, or one whose
+// entries were flushed); each of those is listed with its estimated error, and the exact
+// reference of docs/accuracy.md holds that verdict to the truth.
 //
 // Usage: accuracy [--data FILE] [--check]
 //   --data FILE  every matrix as one line: kind, n, sample, outcome, both ratios and the
 //                ratio of cmatinv's check (for the plot)
-//   --check      exit 1 when the run's check fails an inverse that passes LAPACK's test,
-//                or when a matrix of the well-scaled kinds is refused, its inverse is not
-//                finite, or its ratio reaches 100 (a loose bound: the worst seen is far
-//                below it)
+//   --check      exit 1 when the run's residual test fails an inverse that passes LAPACK's
+//                test, or when a matrix of the well-scaled kinds is refused, its inverse is
+//                not finite, its ratio reaches 100 (a loose bound: the worst seen is far
+//                below it) or its forward error is flagged
 // Outliers (above twice LAPACK's ratio and above 1) are listed one by one.
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,6 +45,7 @@
 #include "app/run.hpp"
 #include "lapack_inverse.hpp"
 #include "numeric/check_inverse.hpp"
+#include "numeric/forward_error.hpp"
 #include "numeric/tolerances.hpp"
 #include "test_matrices.hpp"
 #include "workspace/error_stop.hpp"
@@ -46,9 +53,6 @@
 
 namespace cmatinv::bench {
 namespace {
-
-using Z = std::complex<double>;
-using Dense = std::vector<Z>;  // n x n, row by row
 
 constexpr double EPS = 0x1p-53;
 constexpr int SAMPLES = 3;
@@ -123,75 +127,6 @@ bool has_zero_column(Shape shape) {
     return shape == Shape::ZERO_FIRST_COLUMN || shape == Shape::ZERO_LAST_COLUMN ||
            shape == Shape::ZERO_MIDDLE_COLUMN;
 }
-
-class Generator {
-public:
-    explicit Generator(std::uint64_t seed) : rng_(seed) {}
-
-    Z gaussian() {
-        // Box-Muller: two independent normal parts.
-        const double radius = std::sqrt(-2.0 * std::log(1.0 - rng_.unit()));
-        const double angle = 2.0 * std::numbers::pi * rng_.unit();
-        return {radius * std::cos(angle), radius * std::sin(angle)};
-    }
-
-    Z phase() {
-        const double angle = 2.0 * std::numbers::pi * rng_.unit();
-        return {std::cos(angle), std::sin(angle)};
-    }
-
-    double unit() { return rng_.unit(); }
-
-    // A random unitary matrix: Gram-Schmidt, done twice, on the columns of a Gaussian one.
-    Dense unitary(int n) {
-        Dense q(static_cast<std::size_t>(n * n));
-        for (Z& z : q) {
-            z = gaussian();
-        }
-        for (int col = 0; col < n; ++col) {
-            for (int pass = 0; pass < 2; ++pass) {
-                for (int prev = 0; prev < col; ++prev) {
-                    Z dot = 0.0;
-                    for (int row = 0; row < n; ++row) {
-                        dot += std::conj(q[row * n + prev]) * q[row * n + col];
-                    }
-                    for (int row = 0; row < n; ++row) {
-                        q[row * n + col] -= dot * q[row * n + prev];
-                    }
-                }
-            }
-            double norm = 0.0;
-            for (int row = 0; row < n; ++row) {
-                norm += std::norm(q[row * n + col]);
-            }
-            norm = std::sqrt(norm);
-            for (int row = 0; row < n; ++row) {
-                q[row * n + col] /= norm;
-            }
-        }
-        return q;
-    }
-
-    // U diag(sigma) V^H with random unitary U and V, sigma falling geometrically from 1 to
-    // 1/cond, as LAPACK's generator does in its mode 3.
-    Dense with_condition(int n, double cond) {
-        const Dense u = unitary(n);
-        const Dense v = unitary(n);
-        Dense a(static_cast<std::size_t>(n * n));
-        for (int k = 0; k < n; ++k) {
-            const double sigma = std::pow(cond, -static_cast<double>(k) / (n - 1));
-            for (int row = 0; row < n; ++row) {
-                for (int col = 0; col < n; ++col) {
-                    a[row * n + col] += u[row * n + k] * sigma * std::conj(v[col * n + k]);
-                }
-            }
-        }
-        return a;
-    }
-
-private:
-    SeededDoubles rng_;
-};
 
 Dense shaped_matrix(const Kind& kind, int n, Generator& g) {
     Dense a(static_cast<std::size_t>(n * n));
@@ -300,7 +235,16 @@ double residual_ratio(const Dense& a, const Dense& x, int n) {
     return norm1(r, n) / (n * ax * EPS);
 }
 
-enum class Outcome { PASSES, NOT_ACCURATE, NOT_FINITE, REFUSED_BY_GATE, REFUSED_ZERO_PIVOT };
+// NOT_ACCURATE: by the residual test. FORWARD_ERROR: passed by it, flagged by the forward-error
+// verdict (not accurate, or singular to working precision).
+enum class Outcome {
+    PASSES,
+    NOT_ACCURATE,
+    NOT_FINITE,
+    FORWARD_ERROR,
+    REFUSED_BY_GATE,
+    REFUSED_ZERO_PIVOT
+};
 
 const char* outcome_name(Outcome o) {
     switch (o) {
@@ -310,6 +254,8 @@ const char* outcome_name(Outcome o) {
             return "not-accurate";
         case Outcome::NOT_FINITE:
             return "not-finite";
+        case Outcome::FORWARD_ERROR:
+            return "forward-error";
         case Outcome::REFUSED_BY_GATE:
             return "refused-determinant";
         case Outcome::REFUSED_ZERO_PIVOT:
@@ -319,7 +265,7 @@ const char* outcome_name(Outcome o) {
 }
 
 bool admitted(Outcome o) {
-    return o == Outcome::PASSES || o == Outcome::NOT_ACCURATE || o == Outcome::NOT_FINITE;
+    return o != Outcome::REFUSED_BY_GATE && o != Outcome::REFUSED_ZERO_PIVOT;
 }
 
 // The folder a run's result files go to, made when the report starts and removed at its end;
@@ -362,10 +308,13 @@ Outcome judged_by_check(const Workspace& ws) {
     ws.error_lines.print(lines);
     std::fclose(lines);
     if (std::strcmp(text, "cmatinv: the inverse is not accurate\n") == 0) {
-        return Outcome::NOT_ACCURATE;
+        return inverse_is_accurate(ws) ? Outcome::FORWARD_ERROR : Outcome::NOT_ACCURATE;
     }
     if (std::strcmp(text, "cmatinv: the inverse is not finite\n") == 0) {
         return Outcome::NOT_FINITE;
+    }
+    if (std::strcmp(text, "cmatinv: the matrix is singular to working precision\n") == 0) {
+        return Outcome::FORWARD_ERROR;
     }
     std::fprintf(stderr, "accuracy: unexpected error lines of a run:\n%s", text);
     std::exit(2);
@@ -377,9 +326,18 @@ double check_ratio(const Workspace& ws) {
            (ws.n * cmatinv::EPS * norm_1(ws.a_copy, ws.n) * norm_1(ws.inv, ws.n));
 }
 
+// The forward-error verdict's estimate of the relative error of the inverse's worst column
+// (the double-length residual formed whether or not the run needed it).
+double forward_error_estimate(const Workspace& ws) {
+    static ComplexMatrix r;
+    double_length_residual(ws.a_copy, ws.inv, ws.n, r);
+    return largest_error_ratio(ws.inv, r, ws.n);
+}
+
 struct CmatinvResult {
     Outcome outcome;
-    double check_ratio;  // NaN unless admitted
+    double check_ratio;    // NaN unless admitted
+    double forward_error;  // NaN unless admitted with a finite inverse
 };
 
 // What a run makes of the matrix after it is read: the determinant gate, the inversion, the
@@ -400,7 +358,7 @@ CmatinvResult invert_with_cmatinv(const Dense& a, int n, Dense& x, Workspace& ws
         // The determinant of the input is still in det_r, det_i: the gate is the first stage.
         const bool gate = std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE ||
                           std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
-        return {gate ? Outcome::REFUSED_ZERO_PIVOT : Outcome::REFUSED_BY_GATE, NAN};
+        return {gate ? Outcome::REFUSED_ZERO_PIVOT : Outcome::REFUSED_BY_GATE, NAN, NAN};
     }
     x.assign(static_cast<std::size_t>(n * n), 0.0);
     for (int row = 0; row < n; ++row) {
@@ -408,7 +366,9 @@ CmatinvResult invert_with_cmatinv(const Dense& a, int n, Dense& x, Workspace& ws
             x[row * n + col] = {ws.inv[row][col].r, ws.inv[row][col].i};
         }
     }
-    return {judged_by_check(ws), check_ratio(ws)};
+    const Outcome outcome = judged_by_check(ws);
+    return {outcome, check_ratio(ws),
+            outcome == Outcome::NOT_FINITE ? NAN : forward_error_estimate(ws)};
 }
 
 // LAPACK's inverse, or false when zgetrf finds an exactly zero pivot.
@@ -438,13 +398,15 @@ struct Summary {
     int passes = 0;        // admitted, and the run's check passes the inverse
     int not_accurate = 0;  // admitted, finite, but the check fails it
     int not_finite = 0;    // admitted, but the inverse holds infinities or NaNs
+    // Admitted, passed by the residual test, flagged by the forward-error verdict.
+    int forward_error = 0;
     int refused_by_gate = 0;
     int refused_zero_pivot = 0;
-    // Admitted and failed by the check although the same inverse passes LAPACK's test:
-    // never allowed.
+    // Admitted and failed by the residual test although the same inverse passes LAPACK's
+    // test: never allowed.
     int check_fails_passing_inverse = 0;
-    // Admitted and failed by the check where LAPACK's own inverse passes: the inversion's
-    // weakness (overflowing squares, the flush), not the check's.
+    // Admitted and failed by the residual test, or not finite, where LAPACK's own inverse
+    // passes: the inversion's weakness (overflowing squares, the flush), not the check's.
     int failed_where_lapack_passes = 0;
     int lapack_singular = 0;
     int lapack_inverted = 0;
@@ -539,7 +501,8 @@ int main(int argc, char** argv) {
                                 ++s.check_fails_passing_inverse;
                                 if (check) {
                                     fail(name, n, sample,
-                                         "the check fails an inverse that passes LAPACK's test");
+                                         "the residual test fails an inverse that passes "
+                                         "LAPACK's test");
                                 }
                             }
                             if (lapack_passes) {
@@ -548,6 +511,16 @@ int main(int argc, char** argv) {
                                     "fails where LAPACK passes: %s, n = %d, sample %d: %s, "
                                     "LAPACK %.3g\n",
                                     name, n, sample, outcome_name(cm.outcome), r_la);
+                            }
+                            break;
+                        case Outcome::FORWARD_ERROR:
+                            ++s.forward_error;
+                            std::printf(
+                                "forward error flagged: %s, n = %d, sample %d: estimated %.3g, "
+                                "LAPACK's test %.3g (LAPACK's own inverse %.3g)\n",
+                                name, n, sample, cm.forward_error, r_cm, r_la);
+                            if (demanded) {
+                                fail(name, n, sample, "the forward error of the inverse flagged");
                             }
                             break;
                     }
@@ -580,12 +553,12 @@ int main(int argc, char** argv) {
         "Residual ratio ||I - A X||_1 / (n ||A||_1 ||X||_1 eps), n = 2 .. 20, %d matrices "
         "of each kind and n\n\n",
         SAMPLES);
-    std::printf("| %-31s | %8s | %6s | %11s | %13s | %13s | %13s | %12s | %13s | %20s | %8s |\n",
-                "kind", "admitted", "passes", "fails A / F", "refused D / P", "worst passing",
+    std::printf("| %-31s | %8s | %6s | %15s | %13s | %13s | %13s | %12s | %13s | %20s | %8s |\n",
+                "kind", "admitted", "passes", "fails A / F / E", "refused D / P", "worst passing",
                 "worst cmatinv", "worst LAPACK", "LAPACK passes", "fails, LAPACK passes",
                 "outliers");
     std::printf(
-        "|---------------------------------|---------:|-------:|------------:|--------------:|"
+        "|---------------------------------|---------:|-------:|----------------:|--------------:|"
         "--------------:|--------------:|-------------:|--------------:|---------------------:|"
         "---------:|\n");
     Summary total;
@@ -596,36 +569,40 @@ int main(int argc, char** argv) {
             return text;
         };
         char fails[16];
-        std::snprintf(fails, sizeof fails, "%d / %d", s.not_accurate, s.not_finite);
+        std::snprintf(fails, sizeof fails, "%d / %d / %d", s.not_accurate, s.not_finite,
+                      s.forward_error);
         char refused[16];
         std::snprintf(refused, sizeof refused, "%d / %d", s.refused_by_gate, s.refused_zero_pivot);
         char worst_pass[16];
         char worst_cm[16];
         char worst_la[16];
-        const int finite = s.passes + s.not_accurate;
+        const int finite = s.passes + s.not_accurate + s.forward_error;
         std::printf(
-            "| %-31s | %8d | %6d | %11s | %13s | %13s | %13s | %12s | %13d | %20d | %8d |\n",
+            "| %-31s | %8d | %6d | %15s | %13s | %13s | %13s | %12s | %13d | %20d | %8d |\n",
             KINDS[kind].name, s.admitted, s.passes, fails, refused,
             cell(s.passes, s.worst_passing, worst_pass), cell(finite, s.worst_cmatinv, worst_cm),
             cell(s.lapack_inverted, s.worst_lapack, worst_la), s.lapack_passes,
             s.failed_where_lapack_passes, s.outliers);
         total.admitted += s.admitted;
         total.passes += s.passes;
+        total.forward_error += s.forward_error;
         total.failed_where_lapack_passes += s.failed_where_lapack_passes;
         total.check_fails_passing_inverse += s.check_fails_passing_inverse;
         total.worst_passing = std::max(total.worst_passing, s.worst_passing);
     }
     std::printf(
-        "\nFails: A not accurate, F not finite, by cmatinv's own check of the inverse. Refused: "
-        "D by the\ndeterminant gate, P by the zero-pivot test of the elimination. Worst "
-        "passing: the ratio of\ncmatinv's check over the inverses it passes; the other ratios "
-        "are this program's.\n");
+        "\nFails, by cmatinv's own check of the inverse: A not accurate by the residual test, F "
+        "not finite,\nE passed by the residual test and flagged by the forward-error verdict. "
+        "Refused: D by the\ndeterminant gate, P by the zero-pivot test of the elimination. Worst "
+        "passing: the ratio of\ncmatinv's residual test over the inverses the check passes; the "
+        "other ratios are this program's.\n");
     std::printf(
-        "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g. The check "
-        "fails %d\ninverses that pass LAPACK's test; %d fail it where LAPACK's own inverse "
-        "passes.\n",
+        "\n%d matrices admitted, %d pass cmatinv's check, worst passing ratio %.3g. The residual "
+        "test\nfails %d inverses that pass LAPACK's test; it, or a non-finite inverse, fails %d "
+        "where LAPACK's\nown inverse passes. The forward-error verdict flags %d inverses that "
+        "pass the residual test.\n",
         total.admitted, total.passes, total.worst_passing, total.check_fails_passing_inverse,
-        total.failed_where_lapack_passes);
+        total.failed_where_lapack_passes, total.forward_error);
     // The zero-column matrices are singular: LAPACK should find an exactly zero pivot.
     int zero_column_matrices = 0;
     int zero_column_singular = 0;

@@ -12,11 +12,19 @@
 // "inv_data.out" and "inv_err.out" of n CR LF lines each (and "inv_data.in" too for keyboard
 // entry); its status is 1, with exactly the line NOT_FINITE on the error stream, when any
 // part of the inverse is an infinity or a NaN, 1 with exactly NOT_ACCURATE when the
-// residual of the inverse, worked out here, fails the acceptance test, and 0 with nothing on
-// the error stream otherwise.
+// residual of the inverse, worked out here, fails the acceptance test, and otherwise as the
+// forward error of the inverse, also worked out here, says: 1 with NOT_ACCURATE when some
+// diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 / ||X_j||_1 with
+// R = I - A X formed here in double length, its own way (fused multiply-add for the exact
+// products, frexp-style exponents and ldexp for the scaling, one cascaded sum over all the
+// parts): at most the limit (by a margin of 2^-20 of it, for the rounding in which the two
+// ways of forming R may differ), 0 with nothing on the error stream; above it (by the margin)
+// or NaN, 1 with SINGULAR or NOT_ACCURATE as 2^-53 times the largest diagonal entry reaches
+// 2^-10 or not; in the margin, either.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +44,9 @@ constexpr std::string_view FILE_MARKER = "\n#file\n";
 constexpr std::string_view SUMMARY_END = "\n Calculation complete. \n Press any key to exit. \n\n";
 constexpr std::string_view NOT_FINITE = "cmatinv: the inverse is not finite\n";
 constexpr std::string_view NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
+constexpr std::string_view SINGULAR = "cmatinv: the matrix is singular to working precision\n";
+// The limit of the forward-error ratio.
+constexpr double RATIO_LIMIT = 1e-5;
 const char* const RUN_FILES[] = {"m", "inv_data.in", "inv_data.out", "inv_err.out"};
 
 char g_run_dir[] = "/tmp/cmatinv-fuzz-XXXXXX";
@@ -136,6 +147,118 @@ bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::Compl
     return !std::isnan(residual) && !std::isnan(limit) && residual <= limit;
 }
 
+// c(z) = |re| + |im|.
+double size(cmatinv::Complex z) {
+    return std::fabs(z.r) + std::fabs(z.i);
+}
+
+// One part of an entry of R = I - A X as a sum of terms sign x u x v (and the identity's 1),
+// each product made exact by a fused multiply-add after scaling every product by the same
+// power of two (2^-m, m the largest exponent sum of a product's factors), summed by Rump,
+// Ogita and Oishi's Sum2 over all the rounded products and their errors, scaled back.
+struct Term {
+    double u;
+    double v;
+    double sign;
+};
+double double_length_part(const Term* terms, int count, bool identity) {
+    int m = identity ? 0 : std::numeric_limits<int>::min();
+    for (int t = 0; t < count; ++t) {
+        if (terms[t].u != 0.0 && terms[t].v != 0.0) {
+            m = std::max(m, std::ilogb(terms[t].u) + std::ilogb(terms[t].v));
+        }
+    }
+    if (m == std::numeric_limits<int>::min()) {
+        return 0.0;
+    }
+    // The values to add up: the identity's scaled 1, then each product and its error.
+    double parts[2 * 4 * cmatinv::MAX_DIM + 1];
+    int used = 0;
+    if (identity) {
+        parts[used++] = std::ldexp(1.0, -m);
+    }
+    for (int t = 0; t < count; ++t) {
+        if (terms[t].u == 0.0 || terms[t].v == 0.0) {
+            continue;
+        }
+        const int e = std::ilogb(terms[t].u);
+        const double u = terms[t].sign * std::ldexp(terms[t].u, -e);
+        const double v = std::ldexp(terms[t].v, e - m);
+        const double product = u * v;
+        parts[used++] = product;
+        parts[used++] = std::fma(u, v, -product);
+    }
+    double sum = parts[0];
+    double errors = 0.0;
+    for (int k = 1; k < used; ++k) {
+        const double s = sum + parts[k];
+        const double z = s - sum;
+        errors += (sum - (s - z)) + (parts[k] - z);
+        sum = s;
+    }
+    return std::ldexp(sum + errors, m);
+}
+
+enum class Forward { ACCURATE, NOT_ACCURATE, SINGULAR, EITHER };
+
+// The forward-error verdict, worked out here from the input and the inverse alone.
+Forward forward_error(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x, int n) {
+    double largest_d = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double d = 0.0;
+        for (int k = 0; k < n; ++k) {
+            d = d + size(a[i][k]) * size(x[k][i]);
+        }
+        if (!(d >= 0.5)) {
+            return Forward::NOT_ACCURATE;
+        }
+        largest_d = std::max(largest_d, d);
+    }
+    cmatinv::ComplexMatrix r{};
+    Term terms[2 * cmatinv::MAX_DIM];
+    for (int p = 0; p < n; ++p) {
+        for (int q = 0; q < n; ++q) {
+            for (int k = 0; k < n; ++k) {
+                terms[2 * k] = {a[p][k].r, x[k][q].r, -1.0};
+                terms[2 * k + 1] = {a[p][k].i, x[k][q].i, 1.0};
+            }
+            r[p][q].r = double_length_part(terms, 2 * n, p == q);
+            for (int k = 0; k < n; ++k) {
+                terms[2 * k] = {a[p][k].r, x[k][q].i, -1.0};
+                terms[2 * k + 1] = {a[p][k].i, x[k][q].r, -1.0};
+            }
+            r[p][q].i = double_length_part(terms, 2 * n, false);
+        }
+    }
+    double largest = 0.0;
+    bool not_a_number = false;
+    for (int q = 0; q < n; ++q) {
+        double error = 0.0;
+        double column = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int p = 0; p < n; ++p) {
+                re = re + (x[i][p].r * r[p][q].r - x[i][p].i * r[p][q].i);
+                im = im + (x[i][p].r * r[p][q].i + x[i][p].i * r[p][q].r);
+            }
+            error = error + (std::fabs(re) + std::fabs(im));
+            column = column + size(x[i][q]);
+        }
+        const double ratio =
+            column == 0.0 ? std::numeric_limits<double>::infinity() : error / column;
+        not_a_number = not_a_number || std::isnan(ratio);
+        largest = std::max(largest, ratio);
+    }
+    if (!not_a_number && largest <= RATIO_LIMIT * (1 - 0x1p-20)) {
+        return Forward::ACCURATE;
+    }
+    if (!not_a_number && largest <= RATIO_LIMIT * (1 + 0x1p-20)) {
+        return Forward::EITHER;
+    }
+    return 0x1p-53 * largest_d >= 0x1p-10 ? Forward::SINGULAR : Forward::NOT_ACCURATE;
+}
+
 void write_input_file(std::string_view content) {
     std::FILE* f = std::fopen("m", "wb");
     if (f == nullptr || std::fwrite(content.data(), 1, content.size(), f) != content.size() ||
@@ -184,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int method = 0;
     bool non_finite = false;
     bool accurate = false;
+    Forward forward = Forward::ACCURATE;
     {
         // About 30 kB: on the heap, as main keeps it for the whole run.
         const auto ws = std::make_unique<cmatinv::Workspace>(in, out, err);
@@ -192,6 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         method = ws->method;
         non_finite = end.completed && has_non_finite_part(ws->inv, n);
         accurate = end.completed && !non_finite && residual_within_limit(ws->a_copy, ws->inv, n);
+        if (accurate) {
+            forward = forward_error(ws->a_copy, ws->inv, n);
+        }
     }  // every file of the run is closed here
     std::fclose(in);
     std::fclose(out);
@@ -219,8 +346,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (end.status != 1 || err_printed != NOT_ACCURATE) {
                 fail("an inaccurate inverse without status 1 and its one line");
             }
+        } else if (forward == Forward::NOT_ACCURATE) {
+            if (end.status != 1 || err_printed != NOT_ACCURATE) {
+                fail("an inverse with a large forward error without status 1 and its line");
+            }
+        } else if (forward == Forward::SINGULAR) {
+            if (end.status != 1 || err_printed != SINGULAR) {
+                fail("the inverse of a matrix singular to working precision without its line");
+            }
+        } else if (forward == Forward::EITHER && end.status == 1) {
+            const bool flagged = err_printed == NOT_ACCURATE || err_printed == SINGULAR;
+            if (!flagged) {
+                fail("an inverse at the forward-error limit with some other line");
+            }
         } else if (end.status != 0 || err_size != 0) {
-            fail("a result file failed in a writable directory");
+            fail("a result file failed in a writable directory, or an accurate inverse failed");
         }
         if (n < 2 || n > 20 || (method != 1 && method != 2)) {
             fail("a completed run with a dimension or method out of range");

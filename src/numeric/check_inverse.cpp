@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numeric/forward_error.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -70,6 +71,18 @@ void check_inverse(Workspace& ws) {
         ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not finite");
     } else if (!inverse_is_accurate(ws)) {
         ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not accurate");
+    } else {
+        switch (judge_forward_error(ws)) {
+            case ForwardError::ACCURATE:
+                break;
+            case ForwardError::NOT_ACCURATE:
+                ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not accurate");
+                break;
+            case ForwardError::SINGULAR:
+                ws.error_lines.add(ErrorLines::Topic::INVERSE,
+                                   "the matrix is singular to working precision");
+                break;
+        }
     }
 }
 

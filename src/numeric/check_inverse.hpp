@@ -4,10 +4,13 @@
 
 namespace cmatinv {
 
-// Judges the inverse once the error matrix err_mat = a_copy x inv is formed. An inverse with
-// an infinite or NaN part adds "the inverse is not finite" to the run's error lines; a finite
-// one that fails the residual test (inverse_is_accurate) adds "the inverse is not accurate".
-// Prints nothing: the run completes as ever, and the line makes its status 1.
+// Judges the inverse once the error matrix err_mat = a_copy x inv is formed, and adds at most
+// one line to the run's error lines. An inverse with an infinite or NaN part adds "the
+// inverse is not finite"; a finite one that fails the residual test (inverse_is_accurate)
+// adds "the inverse is not accurate"; one that passes it is judged by its forward error
+// (judge_forward_error, numeric/forward_error.hpp), which adds "the inverse is not accurate"
+// or "the matrix is singular to working precision" when it is not accurate. Prints nothing:
+// the run completes as ever, and the line makes its status 1.
 void check_inverse(Workspace& ws);
 
 // ||M||_1 of the leading n x n block, with |re| + |im| for the size of an entry: the largest

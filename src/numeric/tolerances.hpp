@@ -24,4 +24,20 @@ constexpr double RESIDUAL_RATIO_LIMIT = 30.0;
 // The unit roundoff of a double, 2^-53.
 constexpr double EPS = 0x1p-53;
 
+// The forward error of an inverse X that passed that test. X is accepted when, for every
+// column j, the first-order estimate of its error relative to its size, ||(X R)_j||_1 /
+// ||X_j||_1 with R = I - A X formed in double length, is at most FORWARD_ERROR_LIMIT: about
+// five significant digits. Measured against the exact inverse (docs/accuracy.md), the
+// estimate is within 1.3e-4 of the true error, no inverse accurate to the printed digits
+// (within 5e-6) is flagged at 1e-5, and 18 would be at 1e-6.
+constexpr double FORWARD_ERROR_LIMIT = 1e-5;
+// No diagonal entry of A X can be 1 when d_i = sum over k of |a_ik| |x_ki| (|re| + |im|) is
+// below this: |1 - (A X)_ii| is then above 1/2.
+constexpr double DIAGONAL_LEAST = 0.5;
+// An inverse whose estimate exceeds the limit belongs to a matrix singular to working
+// precision when EPS x the largest d_i reaches this: the rounding of a diagonal entry of A X
+// may then reach 2^-10 of the 1 it should be, so the matrix cannot be told from a singular
+// one in double precision.
+constexpr double SINGULAR_FRACTION = 0x1p-10;
+
 }  // namespace cmatinv

@@ -130,6 +130,8 @@ std::string zero_pivot(const std::string& det) {
 }
 // The one line of a completed run whose inverse holds an infinity or a NaN.
 const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
+// The one line of a completed run whose finite inverse is not accurate.
+const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
 
 // The result files a closing summary names: all of them, or all but the one that failed.
 enum Written { ALL_FILES, NOT_RECORD, NOT_INVERSE, NOT_ERROR };
@@ -398,17 +400,19 @@ const Case CASES[] = {
     // [[1e308, 0], [0, 1]]: the determinant is 1e308 x 1. The back substitution divides by
     // 1e308 through its square, which overflows: 1e308 / inf gives 0, so the inverse's
     // first entry is 0, not 1e-308; its determinant has a zero pivot, as has the product.
+    // The residual test passes the inverse (||A||_1 ||X||_1 = 1e308), but no diagonal entry
+    // of the product can be 1 where |a_11| |x_11| + |a_12| |x_21| = 0: not accurate.
     {"LargestDecimalExponentOverflowsInTheSquares",
      typed("2 1\n1e308 0\n0 0\n0 0\n1 0\n"),
      {},
      KEYBOARD + prompts(8) +
          completed(1, "1.00000e+308 , 0.00000e+000", {{ZERO, ZERO}, {ZERO, ONE}}, ZERO,
                    {{ZERO, ZERO}, {ZERO, ONE}}, ZERO),
-     0,
+     1,
      {{"inv_data.in", record_file({{"1.00000e+308 , 0.00000e+000", ZERO}, {ZERO, ONE}})},
       {"inv_data.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})},
       {"inv_err.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})}},
-     ""},
+     NOT_ACCURATE},
     // A number beyond the largest double is refused, typed or in a file, like a word: the
     // record keeps the entries typed before it.
     {"OutOfRangeTypedEndsTheRun",

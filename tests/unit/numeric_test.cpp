@@ -705,8 +705,9 @@ TEST(CheckInverse, ReportsAnInverseWithAnyInfiniteOrNaNPart) {
 
 // The 2 x 2 identity as input and inverse, err_mat the identity but for the entries given:
 // ||A||_1 = ||X||_1 = 1, so the limit is 30 x 2 x 2^-53 = 60 eps and ||I - err_mat||_1 is
-// the largest column sum of |re| + |im| of the differences.
-TEST(CheckInverse, AcceptsAResidualUpToThirtyTimesNEpsNormANormX) {
+// the largest column sum of |re| + |im| of the differences. An inverse the test fails gets
+// its line whatever its forward error would be.
+TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
     constexpr double eps = 0x1p-53;
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
@@ -718,36 +719,30 @@ TEST(CheckInverse, AcceptsAResidualUpToThirtyTimesNEpsNormANormX) {
     struct Case {
         const char* what;
         std::vector<Change> err_mat;
-        std::string line;
+        bool accepted;
         Complex a_entry = {1, 0};  // a_copy[0][0]
         Complex x_entry = {1, 0};  // inv[0][0]
     };
     const Case cases[] = {
-        {"exact identity", {}, ""},
-        {"exactly the limit", {{0, 0, {1 - 60 * eps, 0}}}, ""},
-        {"one unit beyond the limit", {{0, 0, {1 - 61 * eps, 0}}}, NOT_ACCURATE},
-        {"off the diagonal, 0 - e", {{1, 0, {-60 * eps, 0}}}, ""},
-        {"off the diagonal, beyond", {{1, 0, {61 * eps, 0}}}, NOT_ACCURATE},
+        {"exact identity", {}, true},
+        {"exactly the limit", {{0, 0, {1 - 60 * eps, 0}}}, true},
+        {"one unit beyond the limit", {{0, 0, {1 - 61 * eps, 0}}}, false},
+        {"off the diagonal, 0 - e", {{1, 0, {-60 * eps, 0}}}, true},
+        {"off the diagonal, beyond", {{1, 0, {61 * eps, 0}}}, false},
         // |re| + |im|: the modulus of (31, 30) eps would be 43 eps, below the limit.
-        {"both parts count in full", {{0, 0, {1 - 31 * eps, 30 * eps}}}, NOT_ACCURATE},
-        {"both parts at the limit", {{0, 0, {1 - 30 * eps, -30 * eps}}}, ""},
+        {"both parts count in full", {{0, 0, {1 - 31 * eps, 30 * eps}}}, false},
+        {"both parts at the limit", {{0, 0, {1 - 30 * eps, -30 * eps}}}, true},
         // Row 0 sums to 80 eps, each column to 40: the norm is of columns.
-        {"columns, not rows", {{0, 0, {1 - 40 * eps, 0}}, {0, 1, {40 * eps, 0}}}, ""},
-        {"a column over the limit",
-         {{0, 1, {40 * eps, 0}}, {1, 1, {1 - 21 * eps, 0}}},
-         NOT_ACCURATE},
-        {"NaN in the error matrix", {{1, 1, {1, NaN}}}, NOT_ACCURATE},
-        {"infinity in the error matrix", {{0, 1, {-inf, 0}}}, NOT_ACCURATE},
-        {"infinite input, finite inverse", {}, NOT_ACCURATE, {inf, 0}},
-        {"NaN input", {}, NOT_ACCURATE, {1, NaN}},
+        {"columns, not rows", {{0, 0, {1 - 40 * eps, 0}}, {0, 1, {40 * eps, 0}}}, true},
+        {"a column over the limit", {{0, 1, {40 * eps, 0}}, {1, 1, {1 - 21 * eps, 0}}}, false},
+        {"NaN in the error matrix", {{1, 1, {1, NaN}}}, false},
+        {"infinity in the error matrix", {{0, 1, {-inf, 0}}}, false},
+        {"infinite input, finite inverse", {}, false, {inf, 0}},
+        {"NaN input", {}, false, {1, NaN}},
         // 60 eps x 1e300 x 1e10 = 6.7e295 from the left; 1e300 x 1e10 first would be inf and
         // accept anything.
-        {"limit formed from the left",
-         {{0, 0, {1 - 1e296, 0}}},
-         NOT_ACCURATE,
-         {1e300, 0},
-         {1e10, 0}},
-        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, "", {1e300, 0}, {1e10, 0}},
+        {"limit formed from the left", {{0, 0, {1 - 1e296, 0}}}, false, {1e300, 0}, {1e10, 0}},
+        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, true, {1e300, 0}, {1e10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -761,7 +756,10 @@ TEST(CheckInverse, AcceptsAResidualUpToThirtyTimesNEpsNormANormX) {
         for (const Change& change : c.err_mat) {
             ws.err_mat[change.row][change.col] = change.entry;
         }
-        EXPECT_EQ(check_line(ws), c.line);
+        EXPECT_EQ(inverse_is_accurate(ws), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(check_line(ws), NOT_ACCURATE);
+        }
     }
 }
 
