@@ -2,14 +2,19 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 
+# The build below runs make again, which would name its folder on entering and leaving it
+# ("Entering directory"), lines that a run would show above the program's banner.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: run build test asan install uninstall package windows test-windows clean configure
+
+# Everything the preset builds: the program and, where GoogleTest is installed, the tests.
+# The first target, so `make` alone builds.
+build: configure
+	cmake --build --preset $(PRESET)
 
 configure:
 	cmake --preset $(PRESET) >/dev/null
-
-# Everything the preset builds: the program and, where GoogleTest is installed, the tests.
-build: configure
-	cmake --build --preset $(PRESET)
 
 # The program alone, so a first run waits for the program's build and not the test suite's.
 run: configure

@@ -4,12 +4,14 @@
 // number); byte 1 picks the word buffer size (4 to 259); the rest is the text read.
 // For every read an independent scan of the same grammar says how many bytes the read must
 // take and whether it succeeds; a number must agree bit for bit with strtod in the C locale
-// (which the process never leaves), an integer with strtoll clamped to 32 bits, a word with
+// (which the process never leaves), or be refused as out of range where strtod overflows to
+// an infinity; an integer with strtoll clamped to 32 bits, a word with
 // the bytes themselves. Afterwards what is left in the stream must be exactly the text past
 // the bytes taken. Every input is read twice: at the start of the reader's block, and with
 // white space before it that puts the block's end a few characters into the text, so that a
 // number is read in place and across the block's end.
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,13 +113,14 @@ std::size_t integer_length(const Text& t) {
 void check_number(CharSource& in, Text& t) {
     const double untouched = 12345.678;
     double value = untouched;
-    const bool ok = cmatinv::read_number(in, value);
+    cmatinv::Spot out_of_range;
+    const cmatinv::NumberRead read = cmatinv::read_number(in, value, &out_of_range);
     t.skip_space();
     const std::size_t length = number_length(t);
-    if (ok != (length > 0)) {
+    if ((read != cmatinv::NumberRead::NONE) != (length > 0)) {
         fail("read_number success");
     }
-    if (!ok) {
+    if (read == cmatinv::NumberRead::NONE) {
         if (std::memcmp(&value, &untouched, sizeof value) != 0) {
             fail("read_number changed the value of a failed read");
         }
@@ -126,7 +129,16 @@ void check_number(CharSource& in, Text& t) {
     const std::string token = t.s.substr(t.pos, length);
     t.pos += length;
     const double expected = std::strtod(token.c_str(), nullptr);
-    if (std::memcmp(&value, &expected, sizeof value) != 0) {
+    // strtod rounds a value beyond the largest double to an infinity: the reader refuses it.
+    if (std::isinf(expected)) {
+        if (read != cmatinv::NumberRead::OUT_OF_RANGE ||
+            std::memcmp(&value, &untouched, sizeof value) != 0) {
+            std::fprintf(stderr, "text %.200s: not refused as out of range\n", token.c_str());
+            fail("read_number out of range");
+        }
+        return;
+    }
+    if (read != cmatinv::NumberRead::NUMBER || std::memcmp(&value, &expected, sizeof value) != 0) {
         std::fprintf(stderr, "text %.200s: read %a, strtod %a\n", token.c_str(), value, expected);
         fail("read_number value");
     }

@@ -1,5 +1,7 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "workspace/console_output.hpp"
@@ -15,12 +17,17 @@ namespace {
 #endif
 
 constexpr std::string_view HELP =
-    "Usage: cmatinv [--help | --version]\n"
+    "Usage: cmatinv [FILE]\n"
+    "  or:  cmatinv --help | --version\n"
     "\n"
     "Inverts a square complex matrix of dimension 2 to 20 by Gaussian elimination\n"
     "with partial pivoting, and checks the inverse. It asks for all it needs on\n"
     "standard output and reads the answers from standard input: the dimension n,\n"
     "the entry method (1 keyboard, 2 input file), then the matrix or a file name.\n"
+    "\n"
+    "With FILE the dialogue runs without reading standard input, as if n, 2 and\n"
+    "FILE were typed: n is counted from the file, which must hold 2 x n x n numbers\n"
+    "(8, 18, 32, ..., 800) for an n from 2 to 20.\n"
     "\n"
     "Input file: 2 x n x n numbers and nothing else, row by row, each entry real\n"
     "part then imaginary part, separated by white space: \"1 1  2 0  3 0  4 -1\".\n"
@@ -34,27 +41,69 @@ constexpr std::string_view HELP =
     "\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
+    "  --             end of the options: FILE may begin with -\n"
     "\n"
     "See cmatinv(1).\n";
 
-}  // namespace
-
-Request read_command_line(int argc, const char* const* argv) {
-    for (int k = 1; k < argc; ++k) {
-        const std::string_view argument = argv[k];
-        if (argument == "--help" || argument == "-h") {
-            return Request::HELP;
-        }
-        if (argument == "--version" || argument == "-V") {
-            return Request::VERSION;
-        }
+bool asks_for_help(std::string_view argument) {
+#if defined(_WIN32)
+    if (argument == "/?") {
+        return true;
     }
-    return Request::RUN;
+#endif
+    return argument == "--help" || argument == "-h";
 }
 
-int answer(Request request, std::FILE* out, std::FILE* err) {
+// The refusal of a command line on `err`, as the GNU tools word theirs.
+int refuse(const CommandLine& command_line, std::FILE* err) {
+    if (command_line.request == Request::TWO_FILES) {
+        std::fputs("cmatinv: one input file at most\n", err);
+    } else {
+        // Shown whole up to the length of a file name shown, as every argument may be long.
+        const std::string_view option = command_line.option;
+        const std::size_t shown = std::min(option.size(), ErrorLines::NAME_SHOWN_MAX);
+        std::fprintf(err, "cmatinv: unknown option '%.*s%s'\n", static_cast<int>(shown),
+                     option.data(), shown < option.size() ? "..." : "");
+        std::fputs("Try 'cmatinv --help' for more information.\n", err);
+    }
+    std::fflush(err);
+    return 1;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv) {
+    CommandLine command_line;
+    int operands = 0;
+    bool options_ended = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view argument = argv[k];
+        if (!options_ended && argument == "--") {
+            options_ended = true;
+        } else if (!options_ended && asks_for_help(argument)) {
+            return {Request::HELP, nullptr, nullptr};
+        } else if (!options_ended && (argument == "--version" || argument == "-V")) {
+            return {Request::VERSION, nullptr, nullptr};
+        } else if (!options_ended && argument.starts_with('-')) {
+            return {Request::UNKNOWN_OPTION, nullptr, argv[k]};
+        } else if (++operands == 1) {
+            command_line.file = argv[k];
+        }
+    }
+    // Counted to the end: an option after the operands still decides.
+    if (operands > 1) {
+        return {Request::TWO_FILES, nullptr, nullptr};
+    }
+    return command_line;
+}
+
+int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err) {
+    if (command_line.request == Request::UNKNOWN_OPTION ||
+        command_line.request == Request::TWO_FILES) {
+        return refuse(command_line, err);
+    }
     ConsoleOutput console(out);
-    console.write(request == Request::HELP ? HELP : "cmatinv " CMATINV_VERSION "\n");
+    console.write(command_line.request == Request::HELP ? HELP : "cmatinv " CMATINV_VERSION "\n");
     console.flush();
     if (console.error() == 0) {
         return 0;

@@ -4,17 +4,27 @@
 
 namespace cmatinv {
 
-// What the command line asks for. The program takes no arguments for its work: --help (-h)
-// and --version (-V) are answered at once, without reading standard input or opening a file;
-// every other argument is ignored, as it always was.
-enum class Request { RUN, HELP, VERSION };
+// What the command line asks for. --help (-h) and --version (-V) are answered at once, without
+// reading standard input or opening a file; so is a command line that is refused. One operand
+// names the input file, which then answers the dialogue (see NamedInputFile).
+enum class Request { RUN, HELP, VERSION, UNKNOWN_OPTION, TWO_FILES };
 
-// The first of the arguments after the program's name that asks for help or the version
-// decides; with none, the run.
-Request read_command_line(int argc, const char* const* argv);
+struct CommandLine {
+    Request request = Request::RUN;
+    const char* file = nullptr;    // the operand, when there is one (RUN)
+    const char* option = nullptr;  // the option refused (UNKNOWN_OPTION)
+};
 
-// Answers --help with the usage text, or --version with "cmatinv <version>", on `out`.
-// Returns the exit status: 0, or 1 when the text could not be written (then said on `err`).
-int answer(Request request, std::FILE* out, std::FILE* err);
+// The options are taken in order and the first that asks for help or the version, or is
+// unknown, decides; "--" ends them, and every argument after it is an operand, as is every
+// argument that does not begin with "-". On Windows "/?" asks for help as well. More than one
+// operand is refused.
+CommandLine read_command_line(int argc, const char* const* argv);
+
+// Answers what the command line asked for other than a run: --help with the usage text, or
+// --version with "cmatinv <version>", on `out`; a refused command line with its reason on
+// `err`. Returns the exit status: 0, or 1 when refused or the text could not be written
+// (then said on `err`).
+int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err);
 
 }  // namespace cmatinv

@@ -38,11 +38,15 @@ int main(int argc, char** argv) {
     // are read by scripts as well as people, so they are the same bytes on every platform.
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
-    const Request request = read_command_line(argc, argv);
-    if (request != Request::RUN) {
-        return answer(request, stdout, stderr);
+    const CommandLine command_line = read_command_line(argc, argv);
+    if (command_line.request != Request::RUN) {
+        return answer(command_line, stdout, stderr);
     }
     Workspace ws(stdin, stdout, stderr);
+    if (command_line.file != nullptr) {
+        ws.named_file.named = true;
+        ws.named_file.name = command_line.file;
+    }
     const RunEnd end = run_to_end(ws);
     // The key's value is not handed back: it never decides the status.
     if (end.completed && is_terminal(stdout)) {

@@ -44,12 +44,18 @@ bool passes_determinant_gate(const Workspace& ws) {
     return std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
 }
 
+// Names only the result files that were written whole: one that could not be created or
+// written has its own line on standard error, which says why.
 void print_summary(Workspace& ws) {
-    if (ws.method == 1) {
+    if (ws.method == 1 && !ws.record_file.failed()) {
         print(ws.io.out, "\n Input data written to file:    inv_data.in ");
     }
-    print(ws.io.out, "\n Output data written to file:   inv_data.out");
-    print(ws.io.out, "\n Error matrix written to file:  inv_err.out \n");
+    if (!ws.inverse_file.failed()) {
+        print(ws.io.out, "\n Output data written to file:   inv_data.out");
+    }
+    if (!ws.error_file.failed()) {
+        print(ws.io.out, "\n Error matrix written to file:  inv_err.out \n");
+    }
     print(ws.io.out, "\n Calculation complete. \n Press any key to exit. \n\n");
 }
 
@@ -58,6 +64,8 @@ void print_summary(Workspace& ws) {
 void invert_and_report(Workspace& ws) {
     complex_det(ws.n, ws.a, ws.det_r, ws.det_i);
     if (!passes_determinant_gate(ws)) {
+        ws.error_lines.add(ErrorLines::Topic::CAUSE,
+                           "the matrix is singular: its determinant is below 1e-200");
         print_determinant(ws, "\n\n Error:  determinant of input matrix  = ", ")\n");
         throw ErrorStop{1};
     }
@@ -76,6 +84,11 @@ void invert_and_report(Workspace& ws) {
 }
 
 void run(Workspace& ws) {
+    // An input file named on the command line is counted before anything is printed: when
+    // it cannot serve, the run ends with its cause alone.
+    if (ws.named_file.named) {
+        read_named_input_file(ws);
+    }
     print_banner(ws.io.out);
     read_setup(ws);
     clear_workspace(ws);

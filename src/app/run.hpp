@@ -4,7 +4,8 @@
 
 namespace cmatinv {
 
-// One run from the banner to the closing summary, every stage once in its fixed order.
+// One run from the banner to the closing summary, every stage once in its fixed order; an
+// input file named on the command line is read ahead of the banner (read_named_input_file).
 // An error end throws ErrorStop; the final key wait is the caller's.
 void run(Workspace& ws);
 

@@ -1,5 +1,6 @@
 #include "input/char_source.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cmatinv {
@@ -31,6 +32,9 @@ bool CharSource::fill() {
         return false;
     }
     const int kept = end_ - next_;
+    // Mostly nothing is kept, and block_[0] is then the stream's next character.
+    first_column_ = kept == 0 ? next_place_.column : place_of(next_).column;
+    block_offset_ += next_;
     std::memmove(block_, block_ + next_, static_cast<std::size_t>(kept));
     next_ = 0;
     end_ = kept;
@@ -72,7 +76,88 @@ int CharSource::read_line(char* room, int size) {
         error_ = std::ferror(in_) != 0;
     }
     written_ = end_ + static_cast<int>(length) + 1;
+    // fgets stops after a line feed: only the last character read can be one.
+    if (length > 0 && room[length - 1] == '\n') {
+        ++next_place_.line;
+        next_place_.column = 1;
+    } else {
+        next_place_.column += static_cast<long long>(length);
+    }
     return static_cast<int>(length);
+}
+
+// Counted back from the stream's next character, over the block's characters from `at` on;
+// where a line end lies among them, from the line end before `at`, or from block_[0].
+Place CharSource::place_of(int at) const {
+    const char* const from = block_ + at;
+    const char* const end = block_ + end_;
+    const long long line_ends = std::count(from, end, '\n');
+    if (line_ends == 0) {
+        return {next_place_.line, next_place_.column - (end - from)};
+    }
+    const std::string_view before(block_, static_cast<std::size_t>(at));
+    const std::size_t line_end = before.rfind('\n');
+    const long long column = line_end == std::string_view::npos
+                                 ? first_column_ + at
+                                 : static_cast<long long>(at - line_end);
+    return {next_place_.line - line_ends, column};
+}
+
+namespace {
+
+// The white space of the "C" locale, which ends a word.
+bool is_white_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The first `most` bytes of `text`, up to its first white space.
+std::string_view word_in(std::string_view text, std::size_t most) {
+    const std::string_view head = text.substr(0, most);
+    return head.substr(
+        0, static_cast<std::size_t>(std::find_if(head.begin(), head.end(), is_white_space) -
+                                    head.begin()));
+}
+
+}  // namespace
+
+void CharSource::show_word(ShownWord& shown) {
+    constexpr std::size_t WANTED = ShownWord::BYTES_SHOWN + 1;  // one more tells a cut word
+    // Read on only while the word runs to the end of what is at hand. A fill moves what
+    // waits to the block's front, so the word is looked up afresh after each.
+    while (word_in(waiting(), WANTED).size() == waiting().size() && waiting().size() < WANTED &&
+           fill()) {
+    }
+    const std::string_view word = word_in(waiting(), WANTED);
+    constexpr char HEX[] = "0123456789abcdef";
+    std::size_t length = 0;
+    for (const char c : word.substr(0, ShownWord::BYTES_SHOWN)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7e || c == '"' || c == '\\') {
+            shown.text[length++] = '\\';
+            shown.text[length++] = 'x';
+            shown.text[length++] = HEX[byte >> 4U];
+            shown.text[length++] = HEX[byte & 0xfU];
+        } else {
+            shown.text[length++] = c;
+        }
+    }
+    if (word.size() > ShownWord::BYTES_SHOWN) {
+        for (const char c : {'.', '.', '.'}) {
+            shown.text[length++] = c;
+        }
+    }
+    shown.length = length;
+}
+
+void CharSource::skip_byte_order_mark() {
+    if (peek(0) == 0xef && peek(1) == 0xbb && peek(2) == 0xbf) {
+        skip(3);
+        // Only line 1 holds it; its columns, as far as they are counted yet, move back.
+        first_column_ -= 3;
+        if (next_place_.line == 1) {
+            next_place_.column -= 3;
+        }
+    }
 }
 
 void CharSource::reset(std::FILE* in) {
@@ -82,6 +167,9 @@ void CharSource::reset(std::FILE* in) {
     written_ = BLOCK_SIZE;
     ended_ = false;
     error_ = false;
+    next_place_ = Place{};
+    first_column_ = 1;
+    block_offset_ = 0;
 }
 
 }  // namespace cmatinv

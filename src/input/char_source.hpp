@@ -8,6 +8,30 @@
 
 namespace cmatinv {
 
+// A place in the stream as compilers and grep report one: line and column, both from 1, both
+// counted in bytes. A line feed ends a line (so a CR LF line end is one); a tab is one column.
+struct Place {
+    long long line = 1;
+    long long column = 1;
+};
+
+// A word of the input as an error line quotes it: the bytes from a place up to the next white
+// space, at most BYTES_SHOWN of them and then "..." when the word goes on; every byte outside
+// printable ASCII, and '"' and '\\', written as \xHH.
+struct ShownWord {
+    static constexpr std::size_t BYTES_SHOWN = 20;
+    char text[BYTES_SHOWN * 4 + 3] = {};
+    std::size_t length = 0;
+
+    std::string_view view() const { return {text, length}; }
+};
+
+// What an error line says of a place in the input: where it is, and what stands there.
+struct Spot {
+    Place place;
+    ShownWord word;
+};
+
 // A character stream over a FILE*, read a line at a time into a block of its own. The number
 // reader scans a number where it lies in the block when the character after it is there
 // too, and otherwise goes character by character with a few characters of look-ahead: it must
@@ -68,10 +92,24 @@ public:
     // True once the underlying stream reported an error (not a plain end of input).
     bool read_error() const { return error_; }
 
+    // Where an error was met. Kept per fill of the block, not per character: the place of
+    // the next character is worked out here, when an error line needs it.
+    Place place() const { return place_of(next_); }
+    // How many characters were taken from the stream so far: a reader that took a number
+    // (which holds no line end) knows from it how many columns back the number began.
+    long long offset() const { return block_offset_ + next_; }
+    // The word at the next character, quoted as an error line shows it; nothing is taken.
+    // Reads on only within the word, never past the line end that follows it.
+    void show_word(ShownWord& shown);
+    // Takes the UTF-8 byte order mark that editors on Windows put at the start of a file,
+    // when the stream begins with one; the place counts its columns from the byte after it.
+    void skip_byte_order_mark();
+
 private:
     int peek_further(int ahead);
     bool fill();
     int read_line(char* room, int size);
+    Place place_of(int at) const;
 
     std::FILE* in_ = nullptr;
     ConsoleOutput* prompt_out_ = nullptr;
@@ -83,6 +121,11 @@ private:
     int written_ = BLOCK_SIZE;
     bool ended_ = false;
     bool error_ = false;
+    // The place of the stream's next character, the one after block_[end_ - 1]; the column of
+    // block_[0]; and how many characters of the stream came before block_[0].
+    Place next_place_;
+    long long first_column_ = 1;
+    long long block_offset_ = 0;
 };
 
 }  // namespace cmatinv

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -90,10 +89,12 @@ struct Significand {
     }
 };
 
-double convert(bool negative, Significand& s, long long written_exponent) {
+// False when the value rounds beyond the largest double: the number is out of range.
+bool convert(bool negative, Significand& s, long long written_exponent, double& value) {
     const double zero = negative ? -0.0 : 0.0;
     if (s.count == 0) {
-        return zero;  // only zeros, whatever the exponent
+        value = zero;  // only zeros, whatever the exponent
+        return true;
     }
     if (s.sticky) {
         // Stands for the dropped nonzero digits: the text stays strictly between the kept
@@ -128,15 +129,20 @@ double convert(bool negative, Significand& s, long long written_exponent) {
     // fast_float rounds correctly, ignores the locale and needs no C++ library support for
     // floating-point from_chars. Out of range, some versions report result_out_of_range and
     // others return the rounded infinity or zero: the program decides the range itself.
-    double value = 0.0;
-    const fast_float::from_chars_result result = fast_float::from_chars(text, end, value);
-    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value) || value == 0.0) {
+    double converted = 0.0;
+    const fast_float::from_chars_result result = fast_float::from_chars(text, end, converted);
+    if (result.ec == std::errc::result_out_of_range || !std::isfinite(converted) ||
+        converted == 0.0) {
         // The value lies in [10^(m-1), 10^m): a positive m overflowed, any other underflowed.
         const long long magnitude = exponent + s.count;
-        const double inf = std::numeric_limits<double>::infinity();
-        return magnitude > 0 ? (negative ? -inf : inf) : zero;
+        if (magnitude > 0) {
+            return false;
+        }
+        value = zero;
+        return true;
     }
-    return value;
+    value = converted;
+    return true;
 }
 
 // A number written as programs write them (up to 17 significant digits, a sign, a point and
@@ -197,11 +203,11 @@ bool read_integer(CharSource& in, int& value) {
     return true;
 }
 
-bool read_number(CharSource& in, double& value) {
+NumberRead read_number(CharSource& in, double& value, Spot* out_of_range) {
     in.begin_read();
     skip_space(in);
     if (read_number_in_place(in, value)) {
-        return true;
+        return NumberRead::NUMBER;
     }
     // Decide before taking anything: a sign or a point that no digit follows is no number
     // and stays unread.
@@ -210,7 +216,14 @@ bool read_number(CharSource& in, double& value) {
     const bool starts_with_point =
         in.peek(mantissa_at) == '.' && is_digit(in.peek(mantissa_at + 1));
     if (!starts_with_digit && !starts_with_point) {
-        return false;
+        return NumberRead::NONE;
+    }
+    // Whether the value is out of range is known only once the whole number is taken: its
+    // word is kept now, and its place found from where the reader stands then (a number holds
+    // no line end).
+    const long long begun_at = in.offset();
+    if (out_of_range != nullptr) {
+        in.show_word(out_of_range->word);
     }
     const bool negative = mantissa_at == 1 && in.get() == '-';
 
@@ -244,8 +257,14 @@ bool read_number(CharSource& in, double& value) {
         }
     }
 
-    value = convert(negative, s, written_exponent);
-    return true;
+    if (!convert(negative, s, written_exponent, value)) {
+        if (out_of_range != nullptr) {
+            out_of_range->place = in.place();
+            out_of_range->place.column -= in.offset() - begun_at;
+        }
+        return NumberRead::OUT_OF_RANGE;
+    }
+    return NumberRead::NUMBER;
 }
 
 bool read_word(CharSource& in, char* buffer, std::size_t size) {

@@ -15,11 +15,22 @@ namespace cmatinv {
 // digit follows.
 bool read_integer(CharSource& in, int& value);
 
+// How a read of a number ended.
+enum class NumberRead {
+    NUMBER,        // taken and stored
+    NONE,          // no number begins here: nothing but white space was taken
+    OUT_OF_RANGE,  // a number whose value rounds beyond the largest double: taken, not stored
+};
+
 // A decimal number: optional sign; digits with an optional point, at least one digit on
 // one side of it; optional exponent (e or E, optional sign, digits). The longest prefix
 // that is a complete number is taken and converted with correct rounding, whatever the
-// locale. False, with `value` unchanged, when no number begins here.
-bool read_number(CharSource& in, double& value);
+// locale, into `value`. A value too small for a double becomes the nearest subnormal or a
+// zero of its sign, as rounding gives it. One whose magnitude rounds to 2^1024 or beyond
+// (from 1.797693134862315807937...e308 on) is out of range: `value` is left unchanged, and
+// `out_of_range`, when given, tells where the number began and its word. Nothing is stored
+// either when no number begins here.
+NumberRead read_number(CharSource& in, double& value, Spot* out_of_range = nullptr);
 
 // One word up to the next white space, stored with its terminating zero in `buffer` of
 // `size` bytes. The whole word is always taken; false when it did not fit (the buffer

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
@@ -47,6 +48,12 @@ void eliminate_below(Workspace& ws, int p) {
     // c_mag squares without scaling, so a pivot below about 1e-162 has magnitude 0; a NaN
     // magnitude counts as zero too.
     if (!(std::sqrt(divisor) >= ZERO_PIVOT_TOLERANCE)) {
+        char cause[96];
+        std::snprintf(cause, sizeof cause,
+                      "the matrix is singular: pivot %d is below 1e-200 (entries below 1e-10 "
+                      "count as zero)",
+                      p + 1);
+        ws.error_lines.add(ErrorLines::Topic::CAUSE, cause);
         print(ws.io.out, "\n Error:  zero in diagonal.\n");
         throw ErrorStop{1};
     }

@@ -39,6 +39,23 @@ struct InputFile {
     CharSource reader;
 };
 
+// The input file named on the command line (`cmatinv FILE`). It answers the dialogue in place
+// of standard input: n from how many numbers it holds, the method 2 and its name. Its numbers
+// are read once, ahead of the dialogue, to count them, and kept here for the input stage, so
+// that a pipe serves as well as a file.
+struct NamedInputFile {
+    static constexpr int NUMBERS_MAX = 2 * MAX_DIM * MAX_DIM;
+
+    bool named = false;
+    const char* name = "";  // as given, blanks and all
+
+    int n = 0;
+    double numbers[NUMBERS_MAX] = {};
+    // The first number out of range, where it stood, and its index (-1: none).
+    int out_of_range_at = -1;
+    Spot out_of_range;
+};
+
 // The whole state of one run. Fixed size: nothing is allocated while the run proceeds.
 struct Workspace {
     Workspace(std::FILE* in, std::FILE* out, std::FILE* err) : io(in, out, err) {}
@@ -62,6 +79,7 @@ struct Workspace {
     ResultFile record_file;
     char input_file_name[FILE_NAME_SIZE] = {};
     InputFile input_file;
+    NamedInputFile named_file;
     char inverse_file_name[FILE_NAME_SIZE] = {};
     ResultFile inverse_file;
     char error_file_name[FILE_NAME_SIZE] = {};

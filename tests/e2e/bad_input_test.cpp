@@ -42,6 +42,19 @@ const std::string NO_FILE_NAME = "cmatinv: no input file name given\n";
 std::string cannot_open(const std::string& name, const std::string& reason) {
     return "cmatinv: cannot open " + name + ": " + reason + "\n";
 }
+const std::string DIMENSION_RANGE = "cmatinv: the dimension n must be from 2 to 20\n";
+const std::string SINGULAR = "cmatinv: the matrix is singular: its determinant is below 1e-200\n";
+std::string zero_pivot_at(int pivot) {
+    return "cmatinv: the matrix is singular: pivot " + std::to_string(pivot) +
+           " is below 1e-200 (entries below 1e-10 count as zero)\n";
+}
+// Why a typed entry, or one of the input file "m", got no number.
+std::string typed_entry(const std::string& field, const std::string& why) {
+    return "cmatinv: " + field + ": " + why + "\n";
+}
+std::string file_entry(const std::string& place, const std::string& field, const std::string& why) {
+    return "cmatinv: m:" + place + ": " + field + ": " + why + "\n";
+}
 
 const std::string KEYBOARD = BANNER + ASK_N + ASK_METHOD;
 const std::string FROM_FILE = BANNER + ASK_N + ASK_METHOD + ASK_FILE;
@@ -120,10 +133,13 @@ const std::string NOT_FINITE = "cmatinv: the inverse is not finite\n";
 // The one line of a completed run whose finite inverse is not accurate.
 const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
 
+// The result files a closing summary names: all of them, or all but the one that failed.
+enum Written { ALL_FILES, NOT_RECORD, NOT_INVERSE, NOT_ERROR };
+
 // Everything a run prints from the determinant of the input to the closing summary.
 std::string completed(int method, const std::string& det, const Matrix& inverse,
                       const std::string& det_inverse, const Matrix& error,
-                      const std::string& det_error) {
+                      const std::string& det_error, Written written = ALL_FILES) {
     std::string text = "\n\n Determinant of input matrix  = (" + det + ")\n";
     text += "\n\n Inverse Matrix \n\n" + layout(inverse, ")\t", ") \n");
     text += "\n\n Determinant of inverse matrix  = (" + det_inverse + ") \n";
@@ -132,11 +148,15 @@ std::string completed(int method, const std::string& det, const Matrix& inverse,
         "\n\n" +
         layout(error, ")\t", ")\n");
     text += "\n Determinant of error matrix  = (" + det_error + ") \n\n";
-    if (method == 1) {
+    if (method == 1 && written != NOT_RECORD) {
         text += "\n Input data written to file:    inv_data.in ";
     }
-    text += "\n Output data written to file:   inv_data.out";
-    text += "\n Error matrix written to file:  inv_err.out \n";
+    if (written != NOT_INVERSE) {
+        text += "\n Output data written to file:   inv_data.out";
+    }
+    if (written != NOT_ERROR) {
+        text += "\n Error matrix written to file:  inv_err.out \n";
+    }
     text += "\n Calculation complete. \n Press any key to exit. \n\n";
     return text;
 }
@@ -144,6 +164,9 @@ std::string completed(int method, const std::string& det, const Matrix& inverse,
 // The identity, typed: every determinant is 1 and the inverse and the product are the
 // identity.
 const std::string IDENTITY_RUN = completed(1, ONE, IDENTITY, ONE, IDENTITY, ONE);
+std::string identity_run(Written written) {
+    return completed(1, ONE, IDENTITY, ONE, IDENTITY, ONE, written);
+}
 
 // diag(2, 4), read from a file. Every step is exact: the determinant is 2 x 4 = 8; the
 // pivot 2 has a zero below it (multiplier 0); the back substitution gives 1 x 2 / 2^2 = 0.5
@@ -153,15 +176,12 @@ const Matrix DIAG_2_4 = {{"2.00000e+000 , 0.00000e+000", ZERO},
                          {ZERO, "4.00000e+000 , 0.00000e+000"}};
 const Matrix DIAG_2_4_INVERSE = {{"5.00000e-001 , 0.00000e+000", ZERO},
                                  {ZERO, "2.50000e-001 , 0.00000e+000"}};
-const std::string DIAG_2_4_RUN = FROM_FILE + input_echo(DIAG_2_4) +
-                                 completed(2, "8.00000e+000 , 0.00000e+000", DIAG_2_4_INVERSE,
-                                           "1.25000e-001 , 0.00000e+000", IDENTITY, ONE);
-
-// A run whose inverse is NaN throughout: its determinant and that of the error product
-// come out 0 + 0i, since a NaN pivot counts as zero.
-std::string nan_inverse_run(const std::string& det) {
-    return KEYBOARD + prompts(8) + completed(1, det, ALL_NAN, ZERO, ALL_NAN, ZERO);
+std::string diag_2_4_run(Written written) {
+    return FROM_FILE + input_echo(DIAG_2_4) +
+           completed(2, "8.00000e+000 , 0.00000e+000", DIAG_2_4_INVERSE,
+                     "1.25000e-001 , 0.00000e+000", IDENTITY, ONE, written);
 }
+const std::string DIAG_2_4_RUN = diag_2_4_run(ALL_FILES);
 
 // 1 + 2^-53, exactly halfway between 1 and the next double 1 + 2^-52, then 99,945 zeros and
 // a 1: 100,000 digits in all. Only the last digit decides that the value rounds up.
@@ -201,10 +221,12 @@ const std::string E200 = "1.00000e+200 , 0.00000e+000";
 const Matrix OVERFLOWING_SQUARES_INVERSE = {{ZERO, "-1.#IND0e+000 , 0.00000e+000"},
                                             {ZERO, "5.00000e-001 , 0.00000e+000"}};
 const Matrix OVERFLOWING_SQUARES_ERROR = {{ZERO, NAN_ENTRY}, {ZERO, NAN_ENTRY}};
-const std::string OVERFLOWING_SQUARES_RUN =
-    FROM_FILE + input_echo({{E200, E200}, {ONE, "2.00000e+000 , 0.00000e+000"}}) +
-    completed(2, "2.00000e+200 , 0.00000e+000", OVERFLOWING_SQUARES_INVERSE, ZERO,
-              OVERFLOWING_SQUARES_ERROR, ZERO);
+std::string overflowing_squares_run(Written written) {
+    return FROM_FILE + input_echo({{E200, E200}, {ONE, "2.00000e+000 , 0.00000e+000"}}) +
+           completed(2, "2.00000e+200 , 0.00000e+000", OVERFLOWING_SQUARES_INVERSE, ZERO,
+                     OVERFLOWING_SQUARES_ERROR, ZERO, written);
+}
+const std::string OVERFLOWING_SQUARES_RUN = overflowing_squares_run(ALL_FILES);
 
 // The inverse and error product of [[2i, 1e308], [0, i]] (see the row that uses them).
 const Matrix OVERFLOWED_INVERSE = {{"0.00000e+000 , -5.00000e-001", "1.#INF0e+000 , 0.00000e+000"},
@@ -340,8 +362,21 @@ const Case CASES[] = {
     {"EndOfInputAtDimension", typed(""), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
     {"StdinIsDevNull", dev_null(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
     {"StdinClosed", closed(), {}, BANNER + ASK_N + MIN_DIM, 1, {}, NO_N},
-    // A number outside 2 .. 20 was given: the message says it all.
-    {"DimensionOfOneSaysNothingMore", typed("1\n"), {}, BANNER + ASK_N + MIN_DIM, 1, {}, ""},
+    // A number outside 2 .. 20 was given.
+    {"DimensionOfOneIsOutOfRange",
+     typed("1\n"),
+     {},
+     BANNER + ASK_N + MIN_DIM,
+     1,
+     {},
+     DIMENSION_RANGE},
+    {"DimensionOfMinusThreeIsOutOfRange",
+     typed("-3\n"),
+     {},
+     BANNER + ASK_N + MIN_DIM,
+     1,
+     {},
+     DIMENSION_RANGE},
     {"EndOfInputAtMethodStopsSilently", typed("2\n"), {}, KEYBOARD, 1, {}, NO_METHOD},
     {"EndOfInputAtFileName", typed("2 2\n"), {}, FROM_FILE + FILE_ERROR, 1, {}, NO_FILE_NAME},
     // The record is created (an old one emptied) before the first prompt.
@@ -351,7 +386,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "no number before the end of input")},
     // The record keeps the one entry completed before input ended.
     {"EndOfInputInTheMiddleOfTheMatrix",
      typed("2 1\n1 2\n3\n"),
@@ -359,7 +394,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(4) + no_number(1, 2, 'i'),
      1,
      {{"inv_data.in", crlf("(1.00000e+000 , 2.00000e+000 )\t")}},
-     ""},
+     typed_entry("a[1][2].i", "no number before the end of input")},
 
     // Garbage and very long lines.
     {"BinaryGarbageAtDimension",
@@ -403,29 +438,33 @@ const Case CASES[] = {
       {"inv_data.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})},
       {"inv_err.out", result_file({{ZERO, ZERO}, {ZERO, ONE}})}},
      NOT_ACCURATE},
-    // [[1, 0], [0, 1e309 = inf]]: the determinant is (1 + 0i)(inf + 0i) = inf + (0 x inf)i
-    // = inf + NaN i, and the gate passes on the real part. The last pivot is infinite, its
-    // magnitude too, so it passes its test: 0 / inf takes 0 x inf = NaN and 1 / inf takes
-    // inf / inf = NaN, so the whole inverse is NaN. The run completes, and fails.
-    {"InfinityPassesTheGateAndTheRunCompletesWithStatusOne",
+    // A number beyond the largest double is refused, typed or in a file, like a word: the
+    // record keeps the entries typed before it.
+    {"OutOfRangeTypedEndsTheRun",
      typed("2 1\n1 0\n0 0\n0 0\n1e309 0\n"),
      {},
-     nan_inverse_run("1.#INF0e+000 , -1.#IND0e+000"),
+     KEYBOARD + prompts(7) + no_number(2, 2, 'r'),
      1,
-     {{"inv_data.in", record_file({{ONE, ZERO}, {ZERO, "1.#INF0e+000 , 0.00000e+000"}})},
-      {"inv_data.out", result_file(ALL_NAN)},
-      {"inv_err.out", result_file(ALL_NAN)}},
-     NOT_FINITE},
-    // [[0, 1], [1, 1e309 = inf]]: the determinant exchanges the rows past the zero pivot;
-    // the multiplier is 0, and 0 x inf makes the reduced last entry, and so the product,
-    // NaN + NaN i. The exchange's sign change leaves the NaN as it is, and the gate refuses.
-    {"InfinityAfterAnExchangeGivesANaNDeterminant",
-     typed("2 1\n0 0 1 0\n1 0 1e309 0\n"),
+     {{"inv_data.in", crlf("(1.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , 0.00000e+000 )\n"
+                           "(0.00000e+000 , 0.00000e+000 )\t")}},
+     typed_entry("a[2][2].r", "out of range: \"1e309\"")},
+    {"OutOfRangeInAFileEndsTheRun",
+     typed("2 2 m\n"),
+     {file("m", "1 0 0 0\n  -2e308 0 1 0\n"), file("inv_data.out", OLD_INVERSE)},
+     FROM_FILE + no_number_in_file(2, 1, 'r'),
+     1,
      {},
-     KEYBOARD + prompts(8) + refused(NAN_ENTRY),
+     file_entry("2:3", "a[2][1].r", "out of range: \"-2e308\"")},
+    // The largest double is 2^1024 - 2^971 = 1.7976931348623157081e308; halfway from it to
+    // 2^1024 lies 1.7976931348623158079e308. Below that a text reads as the largest double,
+    // from there on it is out of range: 1.7976931348623159e308 already is.
+    {"JustAboveTheLargestDoubleIsOutOfRange",
+     typed("2 2 m\n"),
+     {file("m", "1.7976931348623158e308 0 0 0 0 0 1.7976931348623159e308 0\n")},
+     FROM_FILE + no_number_in_file(2, 2, 'r'),
      1,
-     {{"inv_data.in", record_file({{ZERO, ONE}, {ONE, "1.#INF0e+000 , 0.00000e+000"}})}},
-     ""},
+     {},
+     file_entry("1:34", "a[2][2].r", "out of range: \"1.7976931348623159e3...\"")},
     {"UnderflowBecomesZero",
      typed("2 1\n1 0\n1e-400 0\n0 0\n1 0\n"),
      {},
@@ -454,7 +493,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(8) + zero_pivot("2.22045e-016 , 0.00000e+000"),
      1,
      {{"inv_data.in", record_file({{ONE, ONE}, {ONE, ONE}})}},
-     ""},
+     zero_pivot_at(2)},
     // [[2i, 1e308], [0, i]]: the determinant is 2i x i = -2. The back substitution's
     // 1e308 x 2 overflows, so the inverse's upper right entry is inf + 0i instead of 5e307;
     // 0 x inf makes the determinant of the inverse NaN, and the error product's right column
@@ -481,7 +520,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-011"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // 1e-150 would pass the pivot test (its square 1e-300 is normal) and 1e-170 would not
     // (its square underflows); the flush zeroes both before the test.
     {"LastPivot1eMinus150FlushedEndsTheRun",
@@ -491,7 +530,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-150"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     {"LastPivot1eMinus170FlushedEndsTheRun",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 1e-170 0\n"), file("inv_data.out", OLD_INVERSE),
@@ -499,7 +538,7 @@ const Case CASES[] = {
      zero_last_pivot_from_file("1.00000e-170"),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // The determinant gate's boundary, on either part.
     {"RealDeterminantOfExactly1eMinus200IsRefused",
      typed("2 2 m\n"),
@@ -507,28 +546,28 @@ const Case CASES[] = {
      gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", false),
      1,
      {},
-     ""},
+     SINGULAR},
     {"RealDeterminantOneDoubleAbove1eMinus200Passes",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 1.0000000000000001e-200 0\n")},
      gate_at_1e_minus_200("1.00000e-200 , 0.00000e+000", true),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     {"ImaginaryDeterminantOfExactlyMinus1eMinus200IsRefused",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 0 -1e-200\n")},
      gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", false),
      1,
      {},
-     ""},
+     SINGULAR},
     {"ImaginaryDeterminantOneDoubleBelowMinus1eMinus200Passes",
      typed("2 2 m\n"),
      {file("m", "1 0 0 0 0 0 0 -1.0000000000000001e-200\n")},
      gate_at_1e_minus_200("0.00000e+000 , -1.00000e-200", true),
      1,
      {},
-     ""},
+     zero_pivot_at(2)},
     // The residual test of the inverse at its limit, which it passes, and one double beyond.
     {"ResidualExactlyAtTheLimitPasses",
      typed("3 2 m\n"),
@@ -560,35 +599,35 @@ const Case CASES[] = {
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"+\"")},
     {"PointWithoutDigitsIsNoNumber",
      typed("2 1\n1 . 5\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \".\"")},
     {"SignPointAndExponentWithoutDigitsIsNoNumber",
      typed("2 1\n-.e5\n"),
      {},
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"-.e5\"")},
     {"InfIsNoNumber",
      typed("2 1\ninf\n"),
      {},
      KEYBOARD + prompts(1) + no_number(1, 1, 'r'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].r", "not a number: \"inf\"")},
     {"NanIsNoNumber",
      typed("2 1\n1 nan\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \"nan\"")},
     // The 0 of "0x1p3" is a number; the x that follows is not.
     {"HexadecimalIsNoNumber",
      typed("2 1\n0x1p3 0\n"),
@@ -596,14 +635,14 @@ const Case CASES[] = {
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \"x1p3\"")},
     {"DecimalCommaIsNoNumber",
      typed("2 1\n1,5 0\n"),
      {},
      KEYBOARD + prompts(2) + no_number(1, 1, 'i'),
      1,
      {{"inv_data.in", ""}},
-     ""},
+     typed_entry("a[1][1].i", "not a number: \",5\"")},
 
     // Input files.
     {"EmptyInputFile",
@@ -612,28 +651,28 @@ const Case CASES[] = {
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     "cmatinv: m: a[1][1].r: no number before the end of the file\n"},
     {"InputFileWithHeaderWord",
      typed("2 2 m\n"),
      {file("m", "matrix\n" + DIAG_2_4_FILE)},
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     file_entry("1:1", "a[1][1].r", "not a number: \"matrix\"")},
     {"InputFileWithCommas",
      typed("2 2 m\n"),
      {file("m", "2,0,0,0,0,0,4,0\n")},
      FROM_FILE + no_number_in_file(1, 1, 'i'),
      1,
      {},
-     ""},
+     file_entry("1:2", "a[1][1].i", "not a number: \",0,0,0,0,0,4,0\"")},
     {"ResultFileGivenAsInputFile",
      typed("2 2 inv_data.out\n"),
      {file("inv_data.out", result_file(IDENTITY))},
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     "cmatinv: inv_data.out:1:1: a[1][1].r: not a number: \"(1.00000e+000\"\n"},
     {"InputFileWithCrLfLineEnds",
      typed("2 2 m\n"),
      {file("m", crlf(DIAG_2_4_FILE))},
@@ -648,7 +687,7 @@ const Case CASES[] = {
      FROM_FILE + no_number_in_file(1, 1, 'r'),
      1,
      {},
-     ""},
+     file_entry("1:1", "a[1][1].r", "not a number: \"\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00\"")},
     {"InputFileIsAFolder",
      typed("2 2 sub\n"),
      {folder("sub")},
@@ -715,14 +754,14 @@ const Case CASES[] = {
     {"InverseFileBlockedByAFolder",
      typed(IDENTITY_TYPED),
      {folder("inv_data.out"), file("inv_err.out", OLD_ERROR)},
-     KEYBOARD + prompts(8) + IDENTITY_RUN,
+     KEYBOARD + prompts(8) + identity_run(NOT_INVERSE),
      1,
      {{"inv_data.in", record_file(IDENTITY)}, {"inv_err.out", result_file(IDENTITY)}},
      "cmatinv: cannot create inv_data.out: Is a directory\n"},
     {"ErrorFileOnAFullDevice",
      typed("2 2 m\n"),
      {file("m", DIAG_2_4_FILE), symlink_to("inv_err.out", "/dev/full")},
-     DIAG_2_4_RUN,
+     diag_2_4_run(NOT_ERROR),
      1,
      {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}},
      "cmatinv: cannot write inv_err.out: No space left on device\n"},
@@ -731,14 +770,14 @@ const Case CASES[] = {
     {"ErrorFileOnAFullDeviceAndANonFiniteInverse",
      typed("2 2 m\n"),
      {file("m", OVERFLOWING_SQUARES_FILE), symlink_to("inv_err.out", "/dev/full")},
-     OVERFLOWING_SQUARES_RUN,
+     overflowing_squares_run(NOT_ERROR),
      1,
      {{"inv_data.out", result_file(OVERFLOWING_SQUARES_INVERSE)}},
      "cmatinv: cannot write inv_err.out: No space left on device\n" + NOT_FINITE},
     {"RecordFileOnAFullDevice",
      typed(IDENTITY_TYPED),
      {symlink_to("inv_data.in", "/dev/full")},
-     KEYBOARD + prompts(8) + IDENTITY_RUN,
+     KEYBOARD + prompts(8) + identity_run(NOT_RECORD),
      1,
      {{"inv_data.out", result_file(IDENTITY)}, {"inv_err.out", result_file(IDENTITY)}},
      "cmatinv: cannot write inv_data.in: No space left on device\n"},
@@ -780,7 +819,7 @@ const Case CASES[] = {
      KEYBOARD + prompts(8) + refused(ZERO),
      1,
      {},
-     "cmatinv: cannot create inv_data.in: Is a directory\n"},
+     SINGULAR + "cmatinv: cannot create inv_data.in: Is a directory\n"},
 };
 
 // ---------------------------------------------------------------------------------------
@@ -912,42 +951,78 @@ TEST(InputFile, ReadThatFailsAfterTheOpenIsReported) {
     EXPECT_EQ(snapshot(root.run()), Snapshot{});
 }
 
-// --help and --version answer at once, whatever waits on standard input, and open no file;
-// any other argument is ignored and the dialogue runs as ever.
-TEST(CommandLine, HelpAndVersionAnswerAtOnceAndOtherArgumentsAreIgnored) {
+// The command line: --help and --version answer at once, whatever waits on standard input;
+// an unknown option or a second file is refused with nothing read or written; one file
+// answers the dialogue, whose run is the one the piped answers n, 2 and the name give.
+TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     struct Case {
         std::vector<std::string> arguments;
-        std::string starts;
-        std::string ends;
+        std::string out;      // exactly, or its start when `out_end` is given
+        std::string out_end;  // the end of a long text
+        int status;
+        std::string err;
+        bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
-    const std::string help_start = "Usage: cmatinv [--help | --version]\n\n";
-    const std::string help_end = "  -V, --version  show the version and exit\n\nSee cmatinv(1).\n";
+    const std::string help_start = "Usage: cmatinv [FILE]\n  or:  cmatinv --help | --version\n\n";
+    const std::string help_end =
+        "  --             end of the options: FILE may begin with -\n\n"
+        "See cmatinv(1).\n";
     const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const std::string try_help = "Try 'cmatinv --help' for more information.\n";
+    const std::string needs =
+        "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
     const Case cases[] = {
-        {{"--help"}, help_start, help_end},
-        {{"-h"}, help_start, help_end},
-        {{"--version"}, version, version},
-        {{"-V"}, version, version},
-        {{"ignored", "--version", "--help"}, version, version},
-        {{"--verbose", "x"}, BANNER, DIAG_2_4_RUN.substr(DIAG_2_4_RUN.size() - 40)},
+        {{"--help"}, help_start, help_end, 0, "", false},
+        {{"-h"}, help_start, help_end, 0, "", false},
+        {{"--version"}, version, "", 0, "", false},
+        {{"-V"}, version, "", 0, "", false},
+        {{"m", "--version", "--help"}, version, "", 0, "", false},
+        {{"--foo"}, "", "", 1, "cmatinv: unknown option '--foo'\n" + try_help, false},
+        {{"-x", "m"}, "", "", 1, "cmatinv: unknown option '-x'\n" + try_help, false},
+        {{"m", "-"}, "", "", 1, "cmatinv: unknown option '-'\n" + try_help, false},
+        {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
+        {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
+        {{"nosuch"}, "", "", 1, cannot_open("nosuch", "No such file or directory"), false},
+        // Help on Windows; elsewhere a name like any other.
+        {{"/?"},
+         program_is_for_windows() ? help_start : "",
+         program_is_for_windows() ? help_end : "",
+         program_is_for_windows() ? 0 : 1,
+         program_is_for_windows() ? "" : cannot_open("/?", "No such file or directory"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         TempRoot root;
-        write_file(root.run() / "m", DIAG_2_4_FILE);
+        for (const char* name : {"m", "-m", "my m"}) {
+            write_file(root.run() / name, DIAG_2_4_FILE);
+        }
+        write_file(root.run() / "seven", "1 2 3 4 5 6 7\n");
+        Snapshot expected_files = snapshot(root.run());
+        if (c.writes_results) {
+            expected_files["inv_data.out"] = result_file(DIAG_2_4_INVERSE);
+            expected_files["inv_err.out"] = result_file(IDENTITY);
+        }
+        // What a dialogue would take: the command line must leave it unread.
         const fs::path typed = root.capture() / "stdin";
-        write_file(typed, "2 2 m\n");
+        write_file(typed, "2 1\n1 0 0 0 0 0 1 0\n");
 
         const RunResult result =
             run_binary(root.run(), typed, root.capture(), StdoutTo::CAPTURE, c.arguments);
 
         ASSERT_FALSE(result.timed_out) << "the run did not end";
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(result.out.starts_with(c.starts)) << result.out;
-        EXPECT_TRUE(result.out.ends_with(c.ends)) << result.out;
-        const bool dialogue = c.starts == BANNER;
-        EXPECT_EQ(snapshot(root.run()).size(), dialogue ? 3U : 1U) << "files left behind";
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+        if (c.out_end.empty()) {
+            EXPECT_EQ(result.out, c.out);
+        } else {
+            EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+            EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
+        }
+        expect_same_files(expected_files, snapshot(root.run()));
     }
 }
 

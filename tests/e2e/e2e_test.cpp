@@ -10,10 +10,16 @@
 // expect/files names them, plus the files of expect/files: nothing else.
 // The program runs in a new session without a controlling terminal, so the final key
 // wait ends at once.
+//
+// Every folder whose answers choose an input file (n, 2 and the name) runs a second time as
+// `cmatinv NAME`, with nothing on standard input: the same run when the file holds 2 x n x n
+// numbers, and otherwise the refusal that names how many it holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,29 +47,135 @@ protected:
     TempRoot root_;
 };
 
-TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
-    const fs::path case_dir = CASES_DIR / GetParam();
-    const fs::path run_dir = root_.run();
+// What a case folder expects: its given files with those of expect/files laid over them,
+// and the run's status, standard output and standard error.
+struct Expected {
+    Snapshot files;
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Expected expected_of(const fs::path& case_dir, const fs::path& run_dir) {
+    Expected expected;
+    expected.files = snapshot(run_dir);
+    for (const auto& [name, content] : snapshot(case_dir / "expect/files")) {
+        expected.files[name] = content;
+    }
+    expected.status = std::stoi(read_file(case_dir / "expect/status"));
+    expected.out = read_file(case_dir / "expect/stdout");
+    expected.err =
+        fs::exists(case_dir / "expect/stderr") ? read_file(case_dir / "expect/stderr") : "";
+    return expected;
+}
+
+void lay_given(const fs::path& case_dir, const fs::path& run_dir) {
     if (fs::exists(case_dir / "given")) {
         fs::copy(case_dir / "given", run_dir,
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
-    Snapshot expected_files = snapshot(run_dir);
-    for (const auto& [name, content] : snapshot(case_dir / "expect/files")) {
-        expected_files[name] = content;
-    }
+}
+
+void expect_run(const RunResult& result, const Expected& expected, const fs::path& run_dir) {
+    ASSERT_FALSE(result.timed_out) << "the run did not end";
+    EXPECT_EQ(result.status, expected.status);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    expect_same_files(expected.files, snapshot(run_dir));
+}
+
+TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
+    const fs::path case_dir = CASES_DIR / GetParam();
+    const fs::path run_dir = root_.run();
+    lay_given(case_dir, run_dir);
+    const Expected expected = expected_of(case_dir, run_dir);
     const fs::path stdin_path =
         fs::exists(case_dir / "stdin") ? case_dir / "stdin" : fs::path("/dev/null");
 
     const RunResult result = run_binary(run_dir, stdin_path, root_.capture());
 
-    ASSERT_FALSE(result.timed_out) << "the run did not end";
-    EXPECT_EQ(result.status, std::stoi(read_file(case_dir / "expect/status")));
-    EXPECT_EQ(result.out, read_file(case_dir / "expect/stdout"));
-    const std::string expected_err =
-        fs::exists(case_dir / "expect/stderr") ? read_file(case_dir / "expect/stderr") : "";
-    EXPECT_EQ(result.err, expected_err);
-    expect_same_files(expected_files, snapshot(run_dir));
+    expect_run(result, expected, run_dir);
+}
+
+// The answers n, 2 and a file name, as a case folder's stdin gives them (whatever follows is
+// never read); none when it chooses no input file.
+struct FileAnswers {
+    int n = 0;
+    std::string name;
+};
+
+bool file_answers(const fs::path& case_dir, FileAnswers& answers) {
+    if (!fs::exists(case_dir / "stdin")) {
+        return false;
+    }
+    std::istringstream words(read_file(case_dir / "stdin"));
+    std::string n;
+    std::string method;
+    if (!(words >> n >> method >> answers.name) || method != "2" ||
+        !std::regex_match(n, std::regex("[0-9]+"))) {
+        return false;
+    }
+    answers.n = std::stoi(n);
+    return answers.n >= 2 && answers.n <= 20;
+}
+
+std::vector<std::string> case_names_with_input_file() {
+    std::vector<std::string> names;
+    for (const std::string& name : case_names()) {
+        FileAnswers answers;
+        if (file_answers(CASES_DIR / name, answers)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// How many numbers `text` holds, up to the first text that is not one: a scan of the
+// number's grammar of its own. A byte order mark at the start is passed over.
+int numbers_held(std::string text) {
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.erase(0, 3);
+    }
+    const std::regex number("^[ \t\n\v\f\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    int count = 0;
+    std::smatch found;
+    auto from = text.cbegin();
+    while (std::regex_search(from, text.cend(), found, number)) {
+        ++count;
+        from = found[0].second;
+    }
+    return count;
+}
+
+class FileNamedOnTheCommandLine : public ::testing::TestWithParam<std::string> {
+protected:
+    TempRoot root_;
+};
+
+TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
+    const fs::path case_dir = CASES_DIR / GetParam();
+    const fs::path run_dir = root_.run();
+    lay_given(case_dir, run_dir);
+    FileAnswers answers;
+    ASSERT_TRUE(file_answers(case_dir, answers));
+    Expected expected = expected_of(case_dir, run_dir);
+    const fs::path file = run_dir / answers.name;
+    if (!fs::exists(file) || fs::is_directory(file)) {
+        // It cannot be opened: the same cause, and the dialogue is never begun.
+        expected.out = "";
+        expected.files = snapshot(run_dir);
+    } else if (const int held = numbers_held(read_file(file)); held != 2 * answers.n * answers.n) {
+        expected = {snapshot(run_dir), 1, "",
+                    "cmatinv: " + answers.name + " holds " + std::to_string(held) +
+                        (held == 1 ? " number" : " numbers") +
+                        "; an n x n complex matrix needs 2 x n x n of them (8, 18, "
+                        "32, ..., 800)\n"};
+    }
+
+    const RunResult result =
+        run_binary(run_dir, "/dev/null", root_.capture(), StdoutTo::CAPTURE, {answers.name});
+
+    expect_run(result, expected, run_dir);
 }
 
 // The Windows program's standard output is compared through this reading: every line end
@@ -76,16 +188,16 @@ TEST(StdoutLineEnds, ReadsCrLfAsLfAndShowsALineFeedWithoutCr) {
     EXPECT_EQ(lf_from_crlf(""), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_names()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace_if(
-                                 name.begin(), name.end(),
-                                 [](char c) {
-                                     return std::isalnum(static_cast<unsigned char>(c)) == 0;
-                                 },
-                                 '_');
-                             return name;
-                         });
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(case_names()), test_name);
+INSTANTIATE_TEST_SUITE_P(Cases, FileNamedOnTheCommandLine,
+                         ::testing::ValuesIn(case_names_with_input_file()), test_name);
 
 }  // namespace

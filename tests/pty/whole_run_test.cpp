@@ -87,9 +87,11 @@ protected:
     }
 
     // In the child: the run directory, standard output in its file `stdout_file` and standard
-    // input read from its file `stdin_file` when they are given, then the program. Returns only
-    // when one of them failed.
-    void exec_program(const char* stdout_file = nullptr, const char* stdin_file = nullptr) const {
+    // input read from its file `stdin_file` when they are given, then the program, with the
+    // input file `file` on its command line when one is given. Returns only when one of them
+    // failed.
+    void exec_program(const char* stdout_file = nullptr, const char* file = nullptr,
+                      const char* stdin_file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
             return;
         }
@@ -101,13 +103,13 @@ protected:
             close(file);
         }
         if (stdin_file != nullptr) {
-            const int file = open(stdin_file, O_RDONLY);
-            if (file < 0 || dup2(file, STDIN_FILENO) < 0) {
+            const int in = open(stdin_file, O_RDONLY);
+            if (in < 0 || dup2(in, STDIN_FILENO) < 0) {
                 return;
             }
-            close(file);
+            close(in);
         }
-        execl(CMATINV_BINARY, "cmatinv", static_cast<char*>(nullptr));
+        execl(CMATINV_BINARY, "cmatinv", file, static_cast<char*>(nullptr));
     }
 
     fs::path dir_;
@@ -128,9 +130,12 @@ protected:
     }
 
     // The program with standard output in the file `stdout_file` of the run directory, or
-    // standard input read from its file `stdin_file`, instead of the terminal, when given.
-    void start(const char* stdout_file = nullptr, const char* stdin_file = nullptr) {
-        term_.start([this, stdout_file, stdin_file] { exec_program(stdout_file, stdin_file); });
+    // standard input read from its file `stdin_file`, instead of the terminal, when given, and
+    // the input file `file` on its command line.
+    void start(const char* stdout_file = nullptr, const char* file = nullptr,
+               const char* stdin_file = nullptr) {
+        term_.start(
+            [this, stdout_file, file, stdin_file] { exec_program(stdout_file, file, stdin_file); });
     }
 
     bool shown(const std::string& text) const {
@@ -205,6 +210,25 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     term_.expect_mode_as_before();
 }
 
+// The input file named on the command line answers the dialogue: its prompts are shown and
+// nothing is asked of the user but the final key, which is waited for as ever.
+TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
+    std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
+    start(nullptr, "m");
+    wait_for_key_wait();
+    EXPECT_TRUE(
+        shown("\n Input filename.  Format is free, but no header lines allowed. \n"
+              "\n\n  Input Matrix \n\n"))
+        << term_.shown();
+    std::this_thread::sleep_for(STILL_WAITING);
+    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+
+    term_.type("x");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
+}
+
 // At a terminal with standard output in a file, "Press any key to exit." is not on the
 // screen, so the program does not wait for a key it never asked for: it ends at once, and
 // the terminal keeps its mode.
@@ -252,7 +276,7 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
 // wait, the terminal would leave canonical mode, which ends the look as soon as it happens.
 TEST_F(WholeRunOnPty, DoesNotWaitForAKeyAfterAnErrorEnd) {
     std::ofstream(dir_ / "answers") << "1\n";
-    start(nullptr, "answers");
+    start(nullptr, nullptr, "answers");
     ASSERT_TRUE(
         term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
         << "the program neither ended nor waited; the screen shows:\n"

@@ -24,6 +24,10 @@ const std::string ASK_METHOD = "\n\n Select data entry method:  1=keyboard  2=in
 const std::string TOO_LARGE = "\n Error:  maximum dimension = 20 \n";
 const std::string TOO_SMALL = "\n Error:  minimum dimension = 2 \n";
 
+// Why the dialogue ended, on standard error.
+const std::string OUT_OF_RANGE = "cmatinv: the dimension n must be from 2 to 20\n";
+const std::string NO_N = "cmatinv: no number given for n\n";
+
 struct SetupCase {
     const char* what;
     std::string typed;
@@ -31,27 +35,30 @@ struct SetupCase {
     int n;
     int method;
     std::string printed;
+    std::string err;
 };
 
 const SetupCase SETUP_CASES[] = {
-    {"largest dimension", "20\n1\n", false, 20, 1, ASK_N + ASK_METHOD},
-    {"smallest dimension", "2\n2\n", false, 2, 2, ASK_N + ASK_METHOD},
-    {"one above the largest", "21\n", true, 21, 0, ASK_N + TOO_LARGE},
+    {"largest dimension", "20\n1\n", false, 20, 1, ASK_N + ASK_METHOD, ""},
+    {"smallest dimension", "2\n2\n", false, 2, 2, ASK_N + ASK_METHOD, ""},
+    {"one above the largest", "21\n", true, 21, 0, ASK_N + TOO_LARGE, OUT_OF_RANGE},
     {"digits beyond 32 bits clamp, never wrap", "99999999999\n", true, 2147483647, 0,
-     ASK_N + TOO_LARGE},
-    {"4294967298 does not wrap to 2", "4294967298\n1\n", true, 2147483647, 0, ASK_N + TOO_LARGE},
-    {"one", "1\n", true, 1, 0, ASK_N + TOO_SMALL},
-    {"zero", "0\n", true, 0, 0, ASK_N + TOO_SMALL},
-    {"negative", "-5\n", true, -5, 0, ASK_N + TOO_SMALL},
-    {"very negative clamps", "-99999999999\n", true, -2147483647 - 1, 0, ASK_N + TOO_SMALL},
-    {"letters leave n at zero", "abc\n", true, 0, 0, ASK_N + TOO_SMALL},
-    {"end of input", "", true, 0, 0, ASK_N + TOO_SMALL},
-    {"empty lines are passed over", "\n\n  \n3\n\n1\n", false, 3, 1, ASK_N + ASK_METHOD},
-    {"3.5 gives n 3 and no method", "3.5\n1\n", false, 3, 0, ASK_N + ASK_METHOD},
-    {"answers typed ahead on one line", "4 2\n", false, 4, 2, ASK_N + ASK_METHOD},
-    {"method of 7 passes unchanged", "2\n7\n", false, 2, 7, ASK_N + ASK_METHOD},
-    {"method clamps too", "2\n99999999999\n", false, 2, 2147483647, ASK_N + ASK_METHOD},
-    {"explicit plus sign", "+2\n+1\n", false, 2, 1, ASK_N + ASK_METHOD},
+     ASK_N + TOO_LARGE, OUT_OF_RANGE},
+    {"4294967298 does not wrap to 2", "4294967298\n1\n", true, 2147483647, 0, ASK_N + TOO_LARGE,
+     OUT_OF_RANGE},
+    {"one", "1\n", true, 1, 0, ASK_N + TOO_SMALL, OUT_OF_RANGE},
+    {"zero", "0\n", true, 0, 0, ASK_N + TOO_SMALL, OUT_OF_RANGE},
+    {"negative", "-5\n", true, -5, 0, ASK_N + TOO_SMALL, OUT_OF_RANGE},
+    {"very negative clamps", "-99999999999\n", true, -2147483647 - 1, 0, ASK_N + TOO_SMALL,
+     OUT_OF_RANGE},
+    {"letters leave n at zero", "abc\n", true, 0, 0, ASK_N + TOO_SMALL, NO_N},
+    {"end of input", "", true, 0, 0, ASK_N + TOO_SMALL, NO_N},
+    {"empty lines are passed over", "\n\n  \n3\n\n1\n", false, 3, 1, ASK_N + ASK_METHOD, ""},
+    {"3.5 gives n 3 and no method", "3.5\n1\n", false, 3, 0, ASK_N + ASK_METHOD, ""},
+    {"answers typed ahead on one line", "4 2\n", false, 4, 2, ASK_N + ASK_METHOD, ""},
+    {"method of 7 passes unchanged", "2\n7\n", false, 2, 7, ASK_N + ASK_METHOD, ""},
+    {"method clamps too", "2\n99999999999\n", false, 2, 2147483647, ASK_N + ASK_METHOD, ""},
+    {"explicit plus sign", "+2\n+1\n", false, 2, 1, ASK_N + ASK_METHOD, ""},
 };
 
 TEST(SetupDialogue, AsksForDimensionAndMethodAndRefusesBadDimensions) {
@@ -64,6 +71,7 @@ TEST(SetupDialogue, AsksForDimensionAndMethodAndRefusesBadDimensions) {
         char* printed = nullptr;
         std::size_t printed_size = 0;
         std::FILE* out = open_memstream(&printed, &printed_size);
+        test_support::MemoryStream err;
         bool stopped = false;
         {
             Workspace ws(in, out, nullptr);
@@ -75,13 +83,33 @@ TEST(SetupDialogue, AsksForDimensionAndMethodAndRefusesBadDimensions) {
             }
             EXPECT_EQ(ws.n, c.n) << c.what;
             EXPECT_EQ(ws.method, c.method) << c.what;
+            ws.error_lines.print(err.stream());
         }
         std::fclose(out);
         std::fclose(in);
         EXPECT_EQ(stopped, c.stops) << c.what;
         EXPECT_EQ(std::string(printed, printed_size), c.printed) << c.what;
+        EXPECT_EQ(err.text(), c.err) << c.what;
         std::free(printed);
     }
+}
+
+// The input file named on the command line answers both questions: nothing is read.
+TEST(SetupDialogue, TakesTheAnswersOfTheFileNamedOnTheCommandLine) {
+    std::string typed = "7\n1\n";
+    std::FILE* in = fmemopen(typed.data(), typed.size(), "r");
+    test_support::MemoryStream out;
+    {
+        Workspace ws(in, out.stream(), nullptr);
+        ws.named_file.named = true;
+        ws.named_file.n = 3;
+        read_setup(ws);
+        EXPECT_EQ(ws.n, 3);
+        EXPECT_EQ(ws.method, 2);
+        EXPECT_EQ(ws.io.in.get(), '7') << "standard input was read";
+    }
+    std::fclose(in);
+    EXPECT_EQ(out.text(), ASK_N + ASK_METHOD);
 }
 
 // A determinant report writes a NaN part as x86's NaN of an invalid operation, also the NaN
@@ -95,6 +123,7 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
         std::size_t printed_size = 0;
         std::FILE* out = open_memstream(&printed, &printed_size);
         int status = 0;
+        test_support::MemoryStream err;
         {
             Workspace ws(nullptr, out, nullptr);
             clear_workspace(ws);
@@ -109,40 +138,74 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
             } catch (const ErrorStop& stop) {
                 status = stop.status;
             }
+            ws.error_lines.print(err.stream());
         }
         std::fclose(out);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(std::string(printed, printed_size),
                   "\n\n Error:  determinant of input matrix  = (-1.#IND0e+000 , -1.#IND0e+000)\n");
+        EXPECT_EQ(err.text(), "cmatinv: the matrix is singular: its determinant is below 1e-200\n");
         std::free(printed);
     }
 }
 
 // ---- the command line ----
 
-TEST(CommandLine, AsksForHelpOrTheVersionOnlyByTheirNames) {
+TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
     struct Case {
         std::vector<const char*> arguments;  // after the program's name
         Request request;
+        const char* file;    // the operand taken, or none
+        const char* option;  // the option refused, or none
     };
     const Case cases[] = {
-        {{}, Request::RUN},
-        {{"--help"}, Request::HELP},
-        {{"-h"}, Request::HELP},
-        {{"--version"}, Request::VERSION},
-        {{"-V"}, Request::VERSION},
-        {{"-v"}, Request::RUN},
-        {{"--HELP"}, Request::RUN},
-        {{"--help=x"}, Request::RUN},
-        {{"help"}, Request::RUN},
-        {{"x", "-V", "--help"}, Request::VERSION},
-        {{"--", "--help"}, Request::HELP},
+        {{}, Request::RUN, nullptr, nullptr},
+        {{"--help"}, Request::HELP, nullptr, nullptr},
+        {{"-h"}, Request::HELP, nullptr, nullptr},
+        {{"--version"}, Request::VERSION, nullptr, nullptr},
+        {{"-V"}, Request::VERSION, nullptr, nullptr},
+        {{"m.txt"}, Request::RUN, "m.txt", nullptr},
+        {{"my matrix.txt"}, Request::RUN, "my matrix.txt", nullptr},
+        {{"-v"}, Request::UNKNOWN_OPTION, nullptr, "-v"},
+        {{"--HELP"}, Request::UNKNOWN_OPTION, nullptr, "--HELP"},
+        {{"--help=x"}, Request::UNKNOWN_OPTION, nullptr, "--help=x"},
+        {{"-"}, Request::UNKNOWN_OPTION, nullptr, "-"},
+        {{"---"}, Request::UNKNOWN_OPTION, nullptr, "---"},
+        {{"m.txt", "-x", "--help"}, Request::UNKNOWN_OPTION, nullptr, "-x"},
+        // The first option that decides, decides.
+        {{"m.txt", "-V", "--help"}, Request::VERSION, nullptr, nullptr},
+        {{"--help", "-x"}, Request::HELP, nullptr, nullptr},
+        // Operands are counted to the end, after every option.
+        {{"a", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"a", "b", "--help"}, Request::HELP, nullptr, nullptr},
+        {{"a", "--", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        // "--" ends the options: whatever follows is a file.
+        {{"--", "--help"}, Request::RUN, "--help", nullptr},
+        {{"--", "-x"}, Request::RUN, "-x", nullptr},
+        {{"--", "--"}, Request::RUN, "--", nullptr},
+        {{"--"}, Request::RUN, nullptr, nullptr},
+        {{"help"}, Request::RUN, "help", nullptr},
+    // "/?" is help on Windows alone; elsewhere a name like any other.
+#if defined(_WIN32)
+        {{"/?"}, Request::HELP, nullptr, nullptr},
+#else
+        {{"/?"}, Request::RUN, "/?", nullptr},
+#endif
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"cmatinv"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(read_command_line(static_cast<int>(argv.size()), argv.data()), c.request)
-            << (c.arguments.empty() ? "no arguments" : c.arguments[0]);
+        std::string shown;
+        for (const char* argument : c.arguments) {
+            shown += std::string(argument) + " ";
+        }
+        SCOPED_TRACE(shown);
+        const CommandLine got = read_command_line(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(got.request, c.request);
+        EXPECT_EQ(got.file == nullptr ? "<none>" : std::string(got.file),
+                  c.file == nullptr ? "<none>" : std::string(c.file));
+        EXPECT_EQ(got.option == nullptr ? "<none>" : std::string(got.option),
+                  c.option == nullptr ? "<none>" : std::string(c.option));
     }
 }
 
@@ -150,12 +213,12 @@ TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     test_support::MemoryStream err;
-    EXPECT_EQ(answer(Request::VERSION, full, err.stream()), 1);
+    EXPECT_EQ(answer({Request::VERSION}, full, err.stream()), 1);
     std::fclose(full);
     EXPECT_EQ(err.text(), "cmatinv: cannot write standard output: No space left on device\n");
 
     test_support::MemoryStream out;
-    EXPECT_EQ(answer(Request::VERSION, out.stream(), err.stream()), 0);
+    EXPECT_EQ(answer({Request::VERSION}, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
 }
 
@@ -200,7 +263,8 @@ TEST(RunToEnd, DecidesTheStatusFromHowTheRunEndedAndWhatWentWrong) {
         {"completed, nothing wrong", "2 1\n1 0 0 0\n0 0 1 0\n", true, 0, ""},
         {"error end with its cause", "2 7\n", false, 1,
          "cmatinv: the entry method must be 1 (keyboard) or 2 (input file)\n"},
-        {"error end whose message says it all", "1\n", false, 1, ""},
+        {"error end at the dimension", "21\n", false, 1,
+         "cmatinv: the dimension n must be from 2 to 20\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,17 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "input/number_reader.hpp"
@@ -184,13 +189,14 @@ TEST_F(ReadMatrixTest, KeyboardPromptsEveryPartInRowOrderWhateverTheLineLayout) 
 
 TEST_F(ReadMatrixTest, KeyboardRecordKeepsSignsExponentsAndReplacesAnOldRecord) {
     write_bytes("inv_data.in", std::string(1000, 'x'));
-    run(3, 1, "1 0 -0.5 2 0.0025 -1e300\n -0 0 1e-400 -1e309 123456.5 7\n 1 1 1 1 1 1");
+    run(3, 1,
+        "1 0 -0.5 2 0.0025 -1e300\n -0 0 1e-400 -1.7976931348623158e308 123456.5 7\n 1 1 1 1 1 1");
     EXPECT_FALSE(stopped_);
     expect_matrix(3, {{1, 0},
                       {-0.5, 2},
                       {0.0025, -1e300},
                       {-0.0, 0},
-                      {0.0, -HUGE_VAL},
+                      {0.0, -DBL_MAX},
                       {123456.5, 7},
                       {1, 1},
                       {1, 1},
@@ -198,7 +204,7 @@ TEST_F(ReadMatrixTest, KeyboardRecordKeepsSignsExponentsAndReplacesAnOldRecord) 
     EXPECT_EQ(
         "(1.00000e+000 , 0.00000e+000 )\t(-5.00000e-001 , 2.00000e+000 )\t"
         "(2.50000e-003 , -1.00000e+300 )\r\n"
-        "(0.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , -1.#INF0e+000 )\t"
+        "(0.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , -1.79769e+308 )\t"
         "(1.23457e+005 , 7.00000e+000 )\r\n"
         "(1.00000e+000 , 1.00000e+000 )\t(1.00000e+000 , 1.00000e+000 )\t"
         "(1.00000e+000 , 1.00000e+000 )\r\n",
@@ -259,35 +265,47 @@ struct KeyboardStopCase {
     int prompts;  // printed before the stop, the failing one included
     const char* message;
     const char* record;
+    const char* err;  // why, on standard error
 };
 
 TEST_F(ReadMatrixTest, KeyboardEntryWithoutANumberEndsTheRunKeepingTheRecord) {
     const KeyboardStopCase cases[] = {
         {"1 2\nx 4 5 6 7 8\n", 3, "\n Error:  no number given for a[1][2].r \n",
-         "(1.00000e+000 , 2.00000e+000 )\t"},
+         "(1.00000e+000 , 2.00000e+000 )\t", "cmatinv: a[1][2].r: not a number: \"x\"\n"},
         {"1 2 3 y\n", 4, "\n Error:  no number given for a[1][2].i \n",
-         "(1.00000e+000 , 2.00000e+000 )\t"},
+         "(1.00000e+000 , 2.00000e+000 )\t", "cmatinv: a[1][2].i: not a number: \"y\"\n"},
         // "1e+x" gives 1, and the imaginary part then meets "e+x".
         {"1 2 1e+x\n", 4, "\n Error:  no number given for a[1][2].i \n",
-         "(1.00000e+000 , 2.00000e+000 )\t"},
+         "(1.00000e+000 , 2.00000e+000 )\t", "cmatinv: a[1][2].i: not a number: \"e+x\"\n"},
         {"1 2 3 4 5 6 7\n", 8, "\n Error:  no number given for a[2][2].i \n",
          "(1.00000e+000 , 2.00000e+000 )\t(3.00000e+000 , 4.00000e+000 )\r\n"
-         "(5.00000e+000 , 6.00000e+000 )\t"},
+         "(5.00000e+000 , 6.00000e+000 )\t",
+         "cmatinv: a[2][2].i: no number before the end of input\n"},
         {"1 2 3 4 5,6 7 8\n", 6, "\n Error:  no number given for a[2][1].i \n",
-         "(1.00000e+000 , 2.00000e+000 )\t(3.00000e+000 , 4.00000e+000 )\r\n"},
-        {"", 1, "\n Error:  no number given for a[1][1].r \n", ""},
-        {"-\n", 1, "\n Error:  no number given for a[1][1].r \n", ""},
+         "(1.00000e+000 , 2.00000e+000 )\t(3.00000e+000 , 4.00000e+000 )\r\n",
+         "cmatinv: a[2][1].i: not a number: \",6\"\n"},
+        {"", 1, "\n Error:  no number given for a[1][1].r \n", "",
+         "cmatinv: a[1][1].r: no number before the end of input\n"},
+        {"-\n", 1, "\n Error:  no number given for a[1][1].r \n", "",
+         "cmatinv: a[1][1].r: not a number: \"-\"\n"},
+        // Beyond the largest double: the number is refused like a word, and named.
+        {"1 2 3 1e400 5 6 7 8\n", 4, "\n Error:  no number given for a[1][2].i \n",
+         "(1.00000e+000 , 2.00000e+000 )\t", "cmatinv: a[1][2].i: out of range: \"1e400\"\n"},
+        {"-2e308\n", 1, "\n Error:  no number given for a[1][1].r \n", "",
+         "cmatinv: a[1][1].r: out of range: \"-2e308\"\n"},
     };
     for (const KeyboardStopCase& c : cases) {
+        SCOPED_TRACE(c.answers);
         prepare(2, 1, c.answers);
         const auto before = test_support::open_descriptors();
         call_read_matrix();
-        EXPECT_TRUE(stopped_) << c.answers;
-        EXPECT_EQ(1, status_) << c.answers;
-        EXPECT_EQ(keyboard_prompts(2, c.prompts) + c.message, out()) << c.answers;
+        EXPECT_TRUE(stopped_);
+        EXPECT_EQ(1, status_);
+        EXPECT_EQ(keyboard_prompts(2, c.prompts) + c.message, out());
         // Flushed and closed at the stop, before anything else ends the run.
-        EXPECT_EQ(c.record, read_bytes("inv_data.in")) << c.answers;
-        EXPECT_EQ(before, test_support::open_descriptors()) << c.answers;
+        EXPECT_EQ(c.record, read_bytes("inv_data.in"));
+        EXPECT_EQ(before, test_support::open_descriptors());
+        EXPECT_EQ(c.err, err());
     }
 }
 
@@ -348,30 +366,116 @@ TEST_F(ReadMatrixTest, InputFileLayoutInLinesCarriesNoMeaning) {
 }
 
 struct FileStopCase {
-    const char* file;
-    const char* message;
+    std::string file;
+    const char* field;  // where the message stops the run
+    std::string err;    // why, on standard error
 };
+
+std::string no_number_message(const char* field) {
+    return std::string("\n Error:  input file holds no number for ") + field + " \n";
+}
 
 TEST_F(ReadMatrixTest, InputFileRunningOutOfNumbersEndsTheRunWithoutEcho) {
     const FileStopCase cases[] = {
-        {"1 2 3 4 5\n", "\n Error:  input file holds no number for a[2][1].i \n"},
-        {"1 2 3 4 5 6 7\n", "\n Error:  input file holds no number for a[2][2].i \n"},
-        {"1 2 3 4 5 6 7 x\n", "\n Error:  input file holds no number for a[2][2].i \n"},
-        {"", "\n Error:  input file holds no number for a[1][1].r \n"},
-        {"matrix\n1 2 3 4 5 6 7 8\n", "\n Error:  input file holds no number for a[1][1].r \n"},
-        {"1,2,3,4,5,6,7,8\n", "\n Error:  input file holds no number for a[1][1].i \n"},
-        {"1;2 3 4 5 6 7 8\n", "\n Error:  input file holds no number for a[1][1].i \n"},
-        {"1 2 3 4 nan 6 7 8\n", "\n Error:  input file holds no number for a[2][1].r \n"},
+        {"1 2 3 4 5\n", "a[2][1].i",
+         "cmatinv: m.txt: a[2][1].i: no number before the end of the file\n"},
+        {"1 2 3 4 5 6 7\n", "a[2][2].i",
+         "cmatinv: m.txt: a[2][2].i: no number before the end of the file\n"},
+        {"1 2 3 4 5 6 7 x\n", "a[2][2].i", "cmatinv: m.txt:1:15: a[2][2].i: not a number: \"x\"\n"},
+        {"", "a[1][1].r", "cmatinv: m.txt: a[1][1].r: no number before the end of the file\n"},
+        {"matrix\n1 2 3 4 5 6 7 8\n", "a[1][1].r",
+         "cmatinv: m.txt:1:1: a[1][1].r: not a number: \"matrix\"\n"},
+        {"1,2,3,4,5,6,7,8\n", "a[1][1].i",
+         "cmatinv: m.txt:1:2: a[1][1].i: not a number: \",2,3,4,5,6,7,8\"\n"},
+        {"1;2 3 4 5 6 7 8\n", "a[1][1].i", "cmatinv: m.txt:1:2: a[1][1].i: not a number: \";2\"\n"},
+        {"1 2 3 4 nan 6 7 8\n", "a[2][1].r",
+         "cmatinv: m.txt:1:9: a[2][1].r: not a number: \"nan\"\n"},
+        {"1.0D+00 2 3 4 5 6 7 8\n", "a[1][1].i",
+         "cmatinv: m.txt:1:4: a[1][1].i: not a number: \"D+00\"\n"},
+        {"1+1j 0 0 0 0 0 1 0\n", "a[1][2].r",
+         "cmatinv: m.txt:1:4: a[1][2].r: not a number: \"j\"\n"},
+        {"# a 2 x 2 matrix\n1 2 3 4 5 6 7 8\n", "a[1][1].r",
+         "cmatinv: m.txt:1:1: a[1][1].r: not a number: \"#\"\n"},
         // A record file of keyboard entry begins with a parenthesis.
-        {"(1.00000e+000 , 2.00000e+000 )\t(3.00000e+000 , 4.00000e+000 )\r\n",
-         "\n Error:  input file holds no number for a[1][1].r \n"},
+        {"(1.00000e+000 , 2.00000e+000 )\t(3.00000e+000 , 4.00000e+000 )\r\n", "a[1][1].r",
+         "cmatinv: m.txt:1:1: a[1][1].r: not a number: \"(1.00000e+000\"\n"},
     };
     for (const FileStopCase& c : cases) {
+        SCOPED_TRACE(c.file);
         write_bytes("m.txt", c.file);
         run(2, 2, "m.txt\n");
-        EXPECT_TRUE(stopped_) << c.file;
-        EXPECT_EQ(1, status_) << c.file;
-        EXPECT_EQ(FILE_PROMPT + c.message, out()) << c.file;
+        EXPECT_TRUE(stopped_);
+        EXPECT_EQ(1, status_);
+        EXPECT_EQ(FILE_PROMPT + no_number_message(c.field), out());
+        EXPECT_EQ(c.err, err());
+    }
+}
+
+// Where the read stopped, as compilers and grep give a place: line and column from 1, in
+// bytes, a tab one column and a CR LF one line end; and what stands there, up to the next
+// white space, cut after 20 bytes, with bytes that would not show as themselves written \xHH.
+TEST_F(ReadMatrixTest, InputFileErrorSaysWhereAndWhatStandsThere) {
+    using namespace std::string_literals;
+    const std::string long_line = "1 2 3" + std::string(2000, ' ') + "4 5 x";
+    std::string twenty_quotes;
+    for (int k = 0; k < 20; ++k) {
+        twenty_quotes += "\\x22";
+    }
+    const std::string across_the_block =
+        "1 2 3" + std::string(1010, ' ') + "abcdefghijklmnopqrstuvwxyz";
+    const FileStopCase cases[] = {
+        {"1 2 3 4\nx 6 7 8\n", "a[2][1].r", "m.txt:2:1: a[2][1].r: not a number: \"x\""},
+        {"1 2 3 4 5\t\ty 7 8\n", "a[2][1].i", "m.txt:1:12: a[2][1].i: not a number: \"y\""},
+        {"1 2\r\n3 4\r\n5 6\r\n7 ,8\r\n", "a[2][2].i",
+         "m.txt:4:3: a[2][2].i: not a number: \",8\""},
+        {"1\r\n\r\n\r\n\t\tz", "a[1][1].i", "m.txt:4:3: a[1][1].i: not a number: \"z\""},
+        // A number that runs straight into a word: the word begins after it.
+        {"1 2 3 4 5x", "a[2][1].i", "m.txt:1:10: a[2][1].i: not a number: \"x\""},
+        {"1 2 3 abcdefghijklmnopqrstuvwxyz 5", "a[1][2].i",
+         "m.txt:1:7: a[1][2].i: not a number: \"abcdefghijklmnopqrst...\""},
+        {"1 2 3 abcdefghijklmnopqrst 5", "a[1][2].i",
+         "m.txt:1:7: a[1][2].i: not a number: \"abcdefghijklmnopqrst\""},
+        // Cut after 20 bytes, each then written as it shows.
+        {"1 \"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"\"", "a[1][1].i",
+         "m.txt:1:3: a[1][1].i: not a number: \"" + twenty_quotes + "...\""},
+        {"1 2 3 4 5 6 7 \x01\xff\"\\z~\x7f", "a[2][2].i",
+         "m.txt:1:15: a[2][2].i: not a number: \"\\x01\\xff\\x22\\x5cz~\\x7f\""},
+        {"1 2 3\0 5"s, "a[1][2].i", "m.txt:1:6: a[1][2].i: not a number: \"\\x00\""},
+        // The byte order mark at the very start is skipped; columns count from after it.
+        {"\xef\xbb\xbf"
+         "1 2 3 x",
+         "a[1][2].i", "m.txt:1:7: a[1][2].i: not a number: \"x\""},
+        {"\xef\xbb\xbfx", "a[1][1].r", "m.txt:1:1: a[1][1].r: not a number: \"x\""},
+        {"\xef\xbb\xbf\n1 x", "a[1][1].i", "m.txt:2:3: a[1][1].i: not a number: \"x\""},
+        // Anywhere else it is no number.
+        {"1 \xef\xbb\xbf"
+         "2",
+         "a[1][1].i", "m.txt:1:3: a[1][1].i: not a number: \"\\xef\\xbb\\xbf2\""},
+        {"\xef\xbb\xbf", "a[1][1].r", "m.txt: a[1][1].r: no number before the end of the file"},
+        {"1 2 3 4 5 6 7 \n \n", "a[2][2].i",
+         "m.txt: a[2][2].i: no number before the end of the file"},
+        // Lines longer than the reader's block.
+        {long_line, "a[2][1].i", "m.txt:1:2010: a[2][1].i: not a number: \"x\""},
+        {std::string(3000, ' ') + "\n" + std::string(3000, ' ') + "\n  ?", "a[1][1].r",
+         "m.txt:3:3: a[1][1].r: not a number: \"?\""},
+        {across_the_block, "a[1][2].i",
+         "m.txt:1:1016: a[1][2].i: not a number: \"abcdefghijklmnopqrst...\""},
+        // A number beyond the largest double, named where it begins.
+        {"1 2 3\n\t-2e308, 5", "a[1][2].i", "m.txt:2:2: a[1][2].i: out of range: \"-2e308,\""},
+        {"1 2 3 4 5 6 7 1e400", "a[2][2].i", "m.txt:1:15: a[2][2].i: out of range: \"1e400\""},
+        {"\xef\xbb\xbf"
+         "1e400",
+         "a[1][1].r", "m.txt:1:1: a[1][1].r: out of range: \"1e400\""},
+        {"1 " + std::string(1500, ' ') + "1" + std::string(2000, '0') + "e-1000 5", "a[1][1].i",
+         "m.txt:1:1503: a[1][1].i: out of range: \"10000000000000000000...\""},
+    };
+    for (const FileStopCase& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        write_bytes("m.txt", c.file);
+        run(2, 2, "m.txt\n");
+        EXPECT_TRUE(stopped_);
+        EXPECT_EQ(FILE_PROMPT + no_number_message(c.field), out());
+        EXPECT_EQ("cmatinv: " + c.err + "\n", err());
     }
 }
 
@@ -469,6 +573,164 @@ TEST_F(ReadMatrixTest, InputEchoIsShownUpToDimensionSix) {
     EXPECT_FALSE(stopped_);
     expect_matrix(7, entries);
     EXPECT_EQ(FILE_PROMPT, out());
+}
+
+// ---- the input file named on the command line ----
+
+// The numbers 1 to `count`, eight to a line.
+std::string numbers(int count) {
+    std::string text;
+    for (int k = 1; k <= count; ++k) {
+        text += std::to_string(k) + (k % 8 == 0 ? "\n" : " ");
+    }
+    return text;
+}
+
+const char* const NEEDS =
+    "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
+
+struct CountCase {
+    std::string file;
+    int n;  // 0: refused
+    std::string err;
+};
+
+TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHolds) {
+    const CountCase cases[] = {
+        {numbers(8), 2, ""},
+        {numbers(18), 3, ""},
+        {numbers(32), 4, ""},
+        {numbers(800), 20, ""},
+        {"\xef\xbb\xbf" + numbers(8), 2, ""},
+        // Up to the first text that is not a number: what follows is never counted.
+        {numbers(8) + "end 9 10", 2, ""},
+        {"1 2 3 4 5 6 7 8x 9 10", 2, ""},
+        {numbers(7), 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
+        {numbers(9), 0, std::string("cmatinv: m.txt holds 9 numbers") + NEEDS},
+        {numbers(798), 0, std::string("cmatinv: m.txt holds 798 numbers") + NEEDS},
+        {"", 0, std::string("cmatinv: m.txt holds 0 numbers") + NEEDS},
+        {"1", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
+        {"1,2,3,4,5,6,7,8", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
+        {numbers(801), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        {numbers(5000), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        write_bytes("m.txt", c.file);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = "m.txt";
+        bool stopped = false;
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            stopped = true;
+            EXPECT_EQ(1, stop.status);
+        }
+        EXPECT_EQ(c.n == 0, stopped);
+        EXPECT_EQ(c.n, ws_->named_file.n);
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        EXPECT_FALSE(ws_->input_file.stream) << "left open";
+        if (c.n != 0) {
+            EXPECT_EQ(1.0, ws_->named_file.numbers[0]);
+            EXPECT_EQ(2.0 * c.n * c.n, ws_->named_file.numbers[2 * c.n * c.n - 1]);
+        }
+    }
+}
+
+// The named file then answers the dialogue: the prompts are printed, nothing is read from
+// standard input, and the matrix is the file's.
+TEST_F(ReadMatrixTest, NamedInputFileServesTheInputStage) {
+    write_bytes("my matrix.txt", "1 -2 3.5 0\n-0.25 1e3 0 -7\n");
+    prepare(2, 2, "other.txt\n");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "my matrix.txt";
+    read_named_input_file(*ws_);
+    call_read_matrix();
+    EXPECT_FALSE(stopped_);
+    expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+    EXPECT_EQ(FILE_PROMPT + ECHO_OF_SAMPLE, out());
+    EXPECT_EQ("other.txt\n", unread());
+
+    // A number out of range among them is counted, and refused where the field takes it.
+    write_bytes("m.txt", "1 2 3\n  -1e400 5 6 7 8\n");
+    prepare(2, 2, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "m.txt";
+    read_named_input_file(*ws_);
+    call_read_matrix();
+    EXPECT_TRUE(stopped_);
+    EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
+    EXPECT_EQ("cmatinv: m.txt:2:3: a[1][2].i: out of range: \"-1e400\"\n", err());
+}
+
+TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialogue) {
+    ASSERT_EQ(0, mkdir("dir", 0700));
+    const std::string long_name = std::string(260, 'n');
+    struct Case {
+        const char* name;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing.txt", "cmatinv: cannot open missing.txt: No such file or directory\n"},
+        {"dir", "cmatinv: cannot open dir: Is a directory\n"},
+        {"", "cmatinv: no input file name given\n"},
+        {long_name.c_str(), "cmatinv: cannot open " + long_name + ": File name too long\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = c.name;
+        EXPECT_THROW(read_named_input_file(*ws_), ErrorStop);
+        EXPECT_EQ("", out());
+        EXPECT_EQ(c.err, err());
+    }
+}
+
+// Writes `text` into the FIFO `name` `times` times, or until the reader has gone; the write
+// that finds it gone fails instead of ending the process, and sets `reader_gone`.
+void feed_fifo(const char* name, std::string text, int times, bool& reader_gone) {
+    const int fd = open(name, O_WRONLY);
+    if (fd < 0) {
+        return;
+    }
+    for (int k = 0; k < times && !reader_gone; ++k) {
+        reader_gone = write(fd, text.data(), text.size()) < 0;
+    }
+    close(fd);
+}
+
+// A pipe is read once: its numbers are kept from the count. One that goes on far beyond the
+// most a matrix takes (as one that never ends would) is not read to its end.
+TEST_F(ReadMatrixTest, NamedInputFileMayBeAPipeThatNeverEnds) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    ASSERT_EQ(0, mkfifo("endless", 0600));
+    prepare(0, 0, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "endless";
+    bool reader_gone = false;
+    std::thread writer(feed_fifo, "endless", "1 2 3 4 5 6 7 8\n", 100'000, std::ref(reader_gone));
+    EXPECT_THROW(read_named_input_file(*ws_), ErrorStop);
+    writer.join();
+    EXPECT_EQ(std::string("cmatinv: endless holds more than 800 numbers") + NEEDS, err());
+    EXPECT_TRUE(reader_gone) << "the pipe was read to its end";
+
+    ASSERT_EQ(0, mkfifo("once", 0600));
+    prepare(2, 2, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "once";
+    reader_gone = false;
+    writer =
+        std::thread(feed_fifo, "once", "1 -2 3.5 0\n-0.25 1e3 0 -7\n", 1, std::ref(reader_gone));
+    read_named_input_file(*ws_);
+    writer.join();
+    EXPECT_EQ(2, ws_->named_file.n);
+    call_read_matrix();
+    EXPECT_FALSE(stopped_);
+    expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+    std::signal(SIGPIPE, previous);
 }
 
 }  // namespace

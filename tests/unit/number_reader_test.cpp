@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +79,6 @@ void expect_same_double(double expected, double actual, std::string_view text) {
 }
 
 constexpr double UNCHANGED = 7.25;
-constexpr double INF = std::numeric_limits<double>::infinity();
 
 // ---- the characters of the stream ----
 
@@ -146,6 +144,40 @@ TEST(CharSource, TellsAFailedReadFromTheEndOfInput) {
     }
 }
 
+// The place of the next character, at every character of the text, as it is worked out
+// from what the block holds: with the look-ahead the readers use, a refill keeps characters
+// (line ends among them) at the block's front, and a line longer than the block takes several.
+// The place expected is counted here, character by character.
+TEST(CharSource, KnowsThePlaceOfEveryCharacter) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "1 2\n3 4\n",
+        "\n\n\nx\n",
+        "a\r\nb\r\n\r\nc",
+        "\t\tx\ny",
+        "a\0b\nc"s,
+        std::string(3000, 'l') + "\nab\n" + std::string(PADDED_BLOCK, 'm') + "\n\nz",
+    };
+    for (const std::string& text : cases) {
+        for (const int ahead : {0, CharSource::LOOKAHEAD - 1}) {
+            SCOPED_TRACE(text.substr(0, 12) + ", looking ahead " + std::to_string(ahead));
+            TextSource source(text);
+            Place expected;
+            for (const char c : text) {
+                source.in().peek(ahead);
+                const Place place = source.in().place();
+                ASSERT_EQ(expected.line, place.line);
+                ASSERT_EQ(expected.column, place.column);
+                ASSERT_EQ(static_cast<unsigned char>(c), source.in().get());
+                expected = c == '\n' ? Place{expected.line + 1, 1}
+                                     : Place{expected.line, expected.column + 1};
+            }
+            EXPECT_EQ(expected.line, source.in().place().line);
+            EXPECT_EQ(expected.column, source.in().place().column);
+        }
+    }
+}
+
 // ---- the number grammar ----
 
 struct GrammarCase {
@@ -193,7 +225,9 @@ TEST(ReadNumber, TakesTheLongestCompleteNumberAndLeavesTheRest) {
         for (const int split : splits_of(c.text)) {
             TextSource source(c.text, split);
             double value = UNCHANGED;
-            EXPECT_EQ(c.taken, read_number(source.in(), value)) << c.text << ", " << placed(split);
+            EXPECT_EQ(c.taken ? NumberRead::NUMBER : NumberRead::NONE,
+                      read_number(source.in(), value))
+                << c.text << ", " << placed(split);
             expect_same_double(c.taken ? c.value : UNCHANGED, value, c.text);
             EXPECT_EQ(c.rest, source.rest()) << c.text << ", " << placed(split);
         }
@@ -207,8 +241,19 @@ struct RoundingCase {
     double value;
 };
 
+// 2^1024 - 2^970, exactly halfway between the largest double 2^1024 - 2^971 and 2^1024: a
+// value from here on rounds to 2^1024 (the tie goes to the even neighbour, and the largest
+// double is odd), which no double holds. Worked out with exact integers.
+const std::string HALFWAY_TO_OVERFLOW =
+    "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017"
+    "977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273"
+    "854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704"
+    "342711559699508093042880177904174497792";
+
 TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDoubleRange) {
     const double largest_subnormal = std::nextafter(DBL_MIN, 0.0);
+    std::string below_halfway = HALFWAY_TO_OVERFLOW;
+    below_halfway.back() = '1';
     const RoundingCase cases[] = {
         {"0.1", 0.1},
         {"-0", -0.0},
@@ -222,19 +267,21 @@ TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDoubleRange) {
         {"2.2250738585072011e-308", largest_subnormal},
         {"2.2250738585072012e-308", DBL_MIN},
         {"4.9406564584124654e-324", DBL_TRUE_MIN},
-        // Half the smallest subnormal is 2^-1075 = 2.4703282292062327209e-324.
+        // Half the smallest subnormal is 2^-1075 = 2.4703282292062327209e-324: values below
+        // it round to zero, of their sign; they are not out of range.
         {"2.4703282292062328e-324", DBL_TRUE_MIN},
         {"2.4703282292062327e-324", 0.0},
         {"-2.4703282292062327e-324", -0.0},
-        {"1.7976931348623157e308", DBL_MAX},
-        // Past the midpoint between DBL_MAX and 2^1024 (1.797693134862315807937e308).
-        {"1.7976931348623159e308", INF},
-        {"1e309", INF},
-        {"-1e309", -INF},
         {"1e-400", 0.0},
         {"-1e-400", -0.0},
-        {"1e999999999999999999", INF},
         {"-1e-999999999999999999999999", -0.0},
+        // Up to just below the halfway point to 2^1024 the value rounds to the largest double.
+        {"1.7976931348623157e308", DBL_MAX},
+        {"1.7976931348623158e308", DBL_MAX},
+        {"-1.7976931348623158e308", -DBL_MAX},
+        {"1.79769313486231580793e308", DBL_MAX},
+        {below_halfway, DBL_MAX},
+        {"-" + below_halfway, -DBL_MAX},
     };
     // At the end of the input and followed by more, which a number in the reader's block
     // needs to be converted where it lies.
@@ -243,12 +290,61 @@ TEST(ReadNumber, RoundsCorrectlyAtTheEdgesOfTheDoubleRange) {
             for (const int split : splits_of(c.text)) {
                 TextSource source(c.text + after, split);
                 double value = UNCHANGED;
-                EXPECT_TRUE(read_number(source.in(), value)) << c.text << ", " << placed(split);
+                EXPECT_EQ(NumberRead::NUMBER, read_number(source.in(), value))
+                    << c.text << ", " << placed(split);
                 expect_same_double(c.value, value, c.text);
                 EXPECT_EQ(after, source.rest()) << c.text << ", " << placed(split);
             }
         }
     }
+}
+
+// A number whose value rounds to 2^1024 or beyond is taken whole, stores nothing, and says
+// where it began and what stood there.
+TEST(ReadNumber, TakesANumberBeyondTheLargestDoubleAsOutOfRange) {
+    const std::string out_of_range[] = {
+        HALFWAY_TO_OVERFLOW,
+        "-" + HALFWAY_TO_OVERFLOW,
+        HALFWAY_TO_OVERFLOW + ".0",
+        "1.7976931348623159e308",
+        "1.797693134862316e308",
+        "-2e308",
+        "1e309",
+        "-1e309",
+        "1e400",
+        "1e999999999999999999",
+        "0.1e310",
+        std::string(400, '9'),
+    };
+    for (const std::string after : {"", " 1", "x 1"}) {
+        for (const std::string& text : out_of_range) {
+            for (const int split : splits_of(text)) {
+                SCOPED_TRACE(text.substr(0, 40) + after + ", " + placed(split));
+                TextSource source(text + after, split);
+                double value = UNCHANGED;
+                Spot spot;
+                EXPECT_EQ(NumberRead::OUT_OF_RANGE, read_number(source.in(), value, &spot));
+                expect_same_double(UNCHANGED, value, text);
+                EXPECT_EQ(after, source.rest());
+                // After the padding that puts the block's end into the text, on line 1.
+                const long long column = split == 0 ? 1 : PADDED_BLOCK - split + 1;
+                EXPECT_EQ(1, spot.place.line);
+                EXPECT_EQ(column, spot.place.column);
+                const std::string word = text + (after.starts_with('x') ? "x" : "");
+                EXPECT_EQ(word.size() > 20 ? word.substr(0, 20) + "..." : word, spot.word.view());
+            }
+        }
+    }
+    // Without a place to say it, the same; and a megabyte of integer digits, taken whole.
+    TextSource source("1e400 " + std::string(1'000'000, '9') + " 2");
+    double value = UNCHANGED;
+    EXPECT_EQ(NumberRead::OUT_OF_RANGE, read_number(source.in(), value));
+    Spot spot;
+    EXPECT_EQ(NumberRead::OUT_OF_RANGE, read_number(source.in(), value, &spot));
+    EXPECT_EQ(7, spot.place.column);
+    EXPECT_EQ("99999999999999999999...", spot.word.view());
+    expect_same_double(UNCHANGED, value, "1e400");
+    EXPECT_EQ(" 2", source.rest());
 }
 
 TEST(ReadNumber, HugeDigitStringsKeepCorrectRounding) {
@@ -272,13 +368,11 @@ TEST(ReadNumber, HugeDigitStringsKeepCorrectRounding) {
         {"9007199254740993" + std::string(2000, '0') + "0e-2001", 9007199254740992.0},
         // A megabyte of threes after the point is 1/3 to within 10^-1000000.
         {"0." + std::string(1'000'000, '3'), 1.0 / 3.0},
-        // A megabyte of integer digits overflows.
-        {std::string(1'000'000, '9'), INF},
     };
     for (const RoundingCase& c : cases) {
         TextSource source(c.text + " next");
         double value = UNCHANGED;
-        EXPECT_TRUE(read_number(source.in(), value)) << c.text.substr(0, 40);
+        EXPECT_EQ(NumberRead::NUMBER, read_number(source.in(), value)) << c.text.substr(0, 40);
         expect_same_double(c.value, value, c.text);
         EXPECT_EQ(" next", source.rest()) << c.text.substr(0, 40);
     }
@@ -308,7 +402,8 @@ TEST(ReadNumber, ReadsAFileOfNumbersAlikeWhereverTheBufferEnds) {
         TextSource source(text, split);
         for (std::size_t k = 0; k < expected.size(); ++k) {
             double value = UNCHANGED;
-            ASSERT_TRUE(read_number(source.in(), value)) << k << ", " << placed(split);
+            ASSERT_EQ(NumberRead::NUMBER, read_number(source.in(), value))
+                << k << ", " << placed(split);
             expect_same_double(expected[k], value, placed(split));
         }
         EXPECT_EQ(" ", source.rest()) << placed(split);
@@ -326,8 +421,8 @@ TEST(ReadNumber, DoesNotDependOnTheLocale) {
     TextSource source("2.5 3,5");
     double first = 0.0;
     double second = 0.0;
-    EXPECT_TRUE(read_number(source.in(), first));
-    EXPECT_TRUE(read_number(source.in(), second));
+    EXPECT_EQ(NumberRead::NUMBER, read_number(source.in(), first));
+    EXPECT_EQ(NumberRead::NUMBER, read_number(source.in(), second));
     std::setlocale(LC_NUMERIC, restore.c_str());
     EXPECT_EQ(2.5, first);
     EXPECT_EQ(3.0, second);

@@ -557,7 +557,7 @@ TEST(ForwardEliminate, StopsTheRunAtAPivotWhoseMagnitudeIsBelowTheThreshold) {
         const char* what;
         int n;
         ComplexMatrix input;
-        bool stops;
+        int pivot;  // the pivot, from 1, that stops the run; 0: none does
     };
     const Complex o{0, 0};
     const Complex l{1, 0};
@@ -565,31 +565,38 @@ TEST(ForwardEliminate, StopsTheRunAtAPivotWhoseMagnitudeIsBelowTheThreshold) {
     const Case cases[] = {
         // The zero multiplier of the first step flushes a[1][1]; nothing below beats it.
         {"flushed middle pivot of diag(1, 1e-11, 1)", 3,
-         matrix(3, {l, o, o, o, {1e-11, 0}, o, o, o, l}), true},
+         matrix(3, {l, o, o, o, {1e-11, 0}, o, o, o, l}), 2},
         // c_mag squares the parts unscaled: 1e-170 has magnitude 0, 1e-150 does not.
-        {"pivot 1e-170", 2, matrix(2, {{1e-170, 0}, o, o, l}), true},
-        {"pivot 1e-150", 2, matrix(2, {{1e-150, 0}, o, o, l}), false},
-        {"pivot 1e-150 i", 2, matrix(2, {{0, 1e-150}, o, o, l}), false},
+        {"pivot 1e-170", 2, matrix(2, {{1e-170, 0}, o, o, l}), 1},
+        {"pivot 1e-150", 2, matrix(2, {{1e-150, 0}, o, o, l}), 0},
+        {"pivot 1e-150 i", 2, matrix(2, {{0, 1e-150}, o, o, l}), 0},
         // A NaN magnitude wins the search, then fails the zero test.
-        {"NaN below the pivot", 2, matrix(2, {l, o, {NaN, 0}, l}), true},
+        {"NaN below the pivot", 2, matrix(2, {l, o, {NaN, 0}, l}), 1},
         // The last pivot is tested like the others. The update of the last row, even by a
         // zero multiplier, flushes an entry below 1e-10 first, so a last pivot of 1e-11,
         // 1e-150 or 1e-170 reaches the test as zero.
-        {"flushed last pivot of diag(1, 1e-11)", 2, matrix(2, {l, o, o, {1e-11, 0}}), true},
-        {"flushed last pivot of diag(1, 1e-150)", 2, matrix(2, {l, o, o, {1e-150, 0}}), true},
-        {"flushed last pivot of diag(1, 1e-170)", 2, matrix(2, {l, o, o, {1e-170, 0}}), true},
-        {"last pivot 1e-10 is not flushed and passes", 2, matrix(2, {l, o, o, {1e-10, 0}}), false},
+        {"flushed last pivot of diag(1, 1e-11)", 2, matrix(2, {l, o, o, {1e-11, 0}}), 2},
+        {"flushed last pivot of diag(1, 1e-150)", 2, matrix(2, {l, o, o, {1e-150, 0}}), 2},
+        {"flushed last pivot of diag(1, 1e-170)", 2, matrix(2, {l, o, o, {1e-170, 0}}), 2},
+        {"last pivot 1e-10 is not flushed and passes", 2, matrix(2, {l, o, o, {1e-10, 0}}), 0},
         // Rows 1 and 2 are equal: the last pivot cancels to an exact zero.
-        {"last pivot of a 3 x 3 cancelled", 3, matrix(3, {l, o, o, o, l, l, o, l, l}), true},
-        {"NaN last pivot beside a large part", 2, matrix(2, {l, o, o, {NaN, 1}}), true},
-        {"infinite last pivot passes", 2, matrix(2, {l, o, o, {inf, 0}}), false},
+        {"last pivot of a 3 x 3 cancelled", 3, matrix(3, {l, o, o, o, l, l, o, l, l}), 3},
+        {"NaN last pivot beside a large part", 2, matrix(2, {l, o, o, {NaN, 1}}), 2},
+        {"infinite last pivot passes", 2, matrix(2, {l, o, o, {inf, 0}}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prepared run(c.n, c.input);
         const int status = run.eliminate();
-        EXPECT_EQ(status, c.stops ? 1 : 0);
-        EXPECT_EQ(run.out.text(), c.stops ? "\n Error:  zero in diagonal.\n" : "");
+        const bool stops = c.pivot != 0;
+        EXPECT_EQ(status, stops ? 1 : 0);
+        EXPECT_EQ(run.out.text(), stops ? "\n Error:  zero in diagonal.\n" : "");
+        // Standard error names the pivot, counted from 1.
+        run.ws.error_lines.print(run.err.stream());
+        EXPECT_EQ(run.err.text(),
+                  stops ? "cmatinv: the matrix is singular: pivot " + std::to_string(c.pivot) +
+                              " is below 1e-200 (entries below 1e-10 count as zero)\n"
+                        : "");
     }
 }
 
