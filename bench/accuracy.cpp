@@ -29,15 +29,11 @@
 //                not finite, its ratio reaches 100 (a loose bound: the worst seen is far
 //                below it) or its forward error is flagged
 // Outliers (above twice LAPACK's ratio and above 1) are listed one by one.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -47,6 +43,7 @@
 #include "numeric/check_inverse.hpp"
 #include "numeric/forward_error.hpp"
 #include "numeric/tolerances.hpp"
+#include "run_folder.hpp"
 #include "test_matrices.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
@@ -268,34 +265,6 @@ bool admitted(Outcome o) {
     return o != Outcome::REFUSED_BY_GATE && o != Outcome::REFUSED_ZERO_PIVOT;
 }
 
-// The folder a run's result files go to, made when the report starts and removed at its end;
-// the report works inside it, as a run works in its current folder.
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "accuracy-XXXXXX").string();
-        previous_ = open(".", O_RDONLY | O_DIRECTORY);
-        if (previous_ < 0 || mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-            std::perror("accuracy: temporary folder");
-            std::exit(2);
-        }
-        path_ = pattern;
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    ~RunFolder() {
-        std::filesystem::remove_all(path_);
-        if (fchdir(previous_) != 0) {
-            std::perror("accuracy: previous folder");
-        }
-        close(previous_);
-    }
-
-private:
-    std::string path_;
-    int previous_ = -1;
-};
-
 // How the run's check judged the inverse, from the error lines the run would print at its
 // end. Any other line (a result file that could not be written) ends the report: it would
 // not be measuring the inverse.
@@ -454,7 +423,7 @@ int main(int argc, char** argv) {
         failed = true;
     };
     {
-        const RunFolder folder;
+        const RunFolder folder("accuracy");
         static cmatinv::Workspace ws(nullptr, sink, sink);
         Generator g(20020517);
         for (int kind = 0; kind < KIND_COUNT; ++kind) {

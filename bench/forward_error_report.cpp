@@ -22,16 +22,12 @@
 // with every double as the 16 hexadecimal digits of its bits (ratio, d_min and d_max too),
 // and outcome one of passes, not-finite, not-accurate, singular, refused-determinant,
 // refused-pivot.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -40,6 +36,7 @@
 #include "numeric/check_inverse.hpp"
 #include "numeric/forward_error.hpp"
 #include "numeric/tolerances.hpp"
+#include "run_folder.hpp"
 #include "test_matrices.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
@@ -331,34 +328,6 @@ Dense reported_matrix(int which, int& n) {
     return {1.0, 1e155, 2.0, 3e155};
 }
 
-// The folder a run's result files go to, made when the report starts and removed at its end.
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "forward-error-XXXXXX").string();
-        previous_ = open(".", O_RDONLY | O_DIRECTORY);
-        if (previous_ < 0 || mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-            std::perror("forward_error_report: temporary folder");
-            std::exit(2);
-        }
-        path_ = pattern;
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    ~RunFolder() {
-        std::filesystem::remove_all(path_);
-        if (fchdir(previous_) != 0) {
-            std::perror("forward_error_report: previous folder");
-        }
-        close(previous_);
-    }
-
-private:
-    std::string path_;
-    int previous_ = -1;
-};
-
 // The outcome from the run's error lines; any other line ends the report.
 const char* outcome_of(const Workspace& ws) {
     if (ws.error_lines.empty()) {
@@ -479,7 +448,7 @@ int main(int argc, char** argv) {
     }
     std::FILE* sink = std::fopen("/dev/null", "w");
     {
-        const RunFolder folder;
+        const RunFolder folder("forward_error_report");
         static cmatinv::Workspace ws(nullptr, sink, sink);
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {

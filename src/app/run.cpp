@@ -54,9 +54,10 @@ void print_summary(Workspace& ws) {
         print(ws.io.out, "\n Output data written to file:   inv_data.out");
     }
     if (!ws.error_file.failed()) {
-        print(ws.io.out, "\n Error matrix written to file:  inv_err.out \n");
+        print(ws.io.out, "\n Error matrix written to file:  inv_err.out ");
     }
-    print(ws.io.out, "\n Calculation complete. \n Press any key to exit. \n\n");
+    // The blank line before the last two stays, whichever lines were left out.
+    print(ws.io.out, "\n\n Calculation complete. \n Press any key to exit. \n\n");
 }
 
 }  // namespace

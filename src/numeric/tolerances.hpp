@@ -28,8 +28,8 @@ constexpr double EPS = 0x1p-53;
 // column j, the first-order estimate of its error relative to its size, ||(X R)_j||_1 /
 // ||X_j||_1 with R = I - A X formed in double length, is at most FORWARD_ERROR_LIMIT: about
 // five significant digits. Measured against the exact inverse (docs/accuracy.md), the
-// estimate is within 1.3e-4 of the true error, no inverse accurate to the printed digits
-// (within 5e-6) is flagged at 1e-5, and 18 would be at 1e-6.
+// estimate differs from the true error by at most 1.3e-4 of it, no inverse accurate to the
+// printed digits (within 5e-6) is flagged at 1e-5, and 18 would be at 1e-6.
 constexpr double FORWARD_ERROR_LIMIT = 1e-5;
 // No diagonal entry of A X can be 1 when d_i = sum over k of |a_ik| |x_ki| (|re| + |im|) is
 // below this: |1 - (A X)_ii| is then above 1/2.

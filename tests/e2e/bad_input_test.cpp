@@ -155,9 +155,9 @@ std::string completed(int method, const std::string& det, const Matrix& inverse,
         text += "\n Output data written to file:   inv_data.out";
     }
     if (written != NOT_ERROR) {
-        text += "\n Error matrix written to file:  inv_err.out \n";
+        text += "\n Error matrix written to file:  inv_err.out ";
     }
-    text += "\n Calculation complete. \n Press any key to exit. \n\n";
+    text += "\n\n Calculation complete. \n Press any key to exit. \n\n";
     return text;
 }
 

@@ -100,16 +100,7 @@ TEST(TwoProduct, SplitOverflowsAbove2To997AndErrorsBelowTheSubnormalsAreLost) {
 
 // ---------------------------------------------------------------- the double-length residual
 
-// Row by row, the leading n x n block; everything else zero.
-ComplexMatrix matrix(int n, std::initializer_list<Complex> entries) {
-    ComplexMatrix m{};
-    int index = 0;
-    for (const Complex& z : entries) {
-        m[index / n][index % n] = z;
-        ++index;
-    }
-    return m;
-}
+using test_support::matrix;
 
 struct EntryCase {
     const char* what;

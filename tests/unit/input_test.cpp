@@ -38,9 +38,12 @@ std::string keyboard_prompts(int n, int count) {
     std::string text;
     for (int k = 0; k < count; ++k) {
         const int field = k / 2;
-        const std::string place =
-            "[" + std::to_string(field / n + 1) + "][" + std::to_string(field % n + 1) + "]";
-        text += "\n Enter a" + place + (k % 2 == 0 ? ".r" : ".i") + " \n";
+        // Appended piece by piece: GCC 12 misreports a chain of + here (-Wrestrict).
+        text += "\n Enter a[";
+        text += std::to_string(field / n + 1);
+        text += "][";
+        text += std::to_string(field % n + 1);
+        text += k % 2 == 0 ? "].r \n" : "].i \n";
     }
     return text;
 }
@@ -446,6 +449,10 @@ TEST_F(ReadMatrixTest, InputFileErrorSaysWhereAndWhatStandsThere) {
          "1 2 3 x",
          "a[1][2].i", "m.txt:1:7: a[1][2].i: not a number: \"x\""},
         {"\xef\xbb\xbfx", "a[1][1].r", "m.txt:1:1: a[1][1].r: not a number: \"x\""},
+        // As a file holds it: the first line ends in a line end.
+        {"\xef\xbb\xbf"
+         "1 2 3 x\n5 6 7 8\n",
+         "a[1][2].i", "m.txt:1:7: a[1][2].i: not a number: \"x\""},
         {"\xef\xbb\xbf\n1 x", "a[1][1].i", "m.txt:2:3: a[1][1].i: not a number: \"x\""},
         // Anywhere else it is no number.
         {"1 \xef\xbb\xbf"

@@ -30,16 +30,7 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Row by row, the leading n x n block; everything else zero.
-ComplexMatrix matrix(int n, std::initializer_list<Complex> entries) {
-    ComplexMatrix m{};
-    int index = 0;
-    for (const Complex& z : entries) {
-        m[index / n][index % n] = z;
-        ++index;
-    }
-    return m;
-}
+using test_support::matrix;
 
 ComplexMatrix identity() {
     ComplexMatrix m{};

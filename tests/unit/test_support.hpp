@@ -1,5 +1,6 @@
 // Small fixtures shared by the unit tests: console output kept in memory, a fresh working
-// directory for stages that create files, reading a file whole, and counting open files.
+// directory for stages that create files, reading a file whole, counting open files, and a
+// matrix written out entry by entry.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
 #include "support/read_file.hpp"
+#include "workspace/complex.hpp"
 
 namespace test_support {
 
@@ -76,6 +79,17 @@ private:
 inline std::ptrdiff_t open_descriptors() {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator());
+}
+
+// Row by row, the leading n x n block; everything else zero.
+inline cmatinv::ComplexMatrix matrix(int n, std::initializer_list<cmatinv::Complex> entries) {
+    cmatinv::ComplexMatrix m{};
+    int index = 0;
+    for (const cmatinv::Complex& z : entries) {
+        m[index / n][index % n] = z;
+        ++index;
+    }
+    return m;
 }
 
 }  // namespace test_support
