@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -348,7 +349,14 @@ bool check_batch(Kind (&kinds)[4], long long per_kind, Random& random) {
         const Number& number = numbers[k];
         Kind& kind = kinds[kind_of[k]];
         double value = 0.0;
-        in_step = cmatinv::read_number(in, value);
+        const cmatinv::NumberRead read = cmatinv::read_number(in, value);
+        in_step = read != cmatinv::NumberRead::NONE;
+        // Out of range means the value rounds to 2^1024 or beyond: held to that as an
+        // infinity of its sign, which the check takes for 2^1024.
+        if (read == cmatinv::NumberRead::OUT_OF_RANGE) {
+            value = number.negative ? -std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::infinity();
+        }
         add_to_digest(value);
         ++kind.read;
         const std::size_t first = number.digits.find_first_not_of('0');
@@ -367,7 +375,7 @@ bool check_batch(Kind (&kinds)[4], long long per_kind, Random& random) {
         }
     }
     double after = 0.0;
-    if (in_step && cmatinv::read_number(in, after)) {
+    if (in_step && cmatinv::read_number(in, after) != cmatinv::NumberRead::NONE) {
         in_step = false;
     }
     std::fclose(file);
