@@ -44,8 +44,8 @@
 #include "numeric/forward_error.hpp"
 #include "numeric/tolerances.hpp"
 #include "run_folder.hpp"
+#include "run_matrix.hpp"
 #include "test_matrices.hpp"
-#include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
 
 namespace cmatinv::bench {
@@ -312,22 +312,9 @@ struct CmatinvResult {
 // What a run makes of the matrix after it is read: the determinant gate, the inversion, the
 // error product and the check of the inverse, all by invert_and_report.
 CmatinvResult invert_with_cmatinv(const Dense& a, int n, Dense& x, Workspace& ws) {
-    ws.n = n;
-    ws.error_lines = ErrorLines{};
-    clear_workspace(ws);
-    for (int row = 0; row < n; ++row) {
-        for (int col = 0; col < n; ++col) {
-            ws.a[row][col] = {a[row * n + col].real(), a[row * n + col].imag()};
-        }
-    }
-    save_input_copy(ws);
-    try {
-        invert_and_report(ws);
-    } catch (const ErrorStop&) {
-        // The determinant of the input is still in det_r, det_i: the gate is the first stage.
-        const bool gate = std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE ||
-                          std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
-        return {gate ? Outcome::REFUSED_ZERO_PIVOT : Outcome::REFUSED_BY_GATE, NAN, NAN};
+    if (!run_on_matrix(ws, a, n)) {
+        return {passed_the_gate(ws) ? Outcome::REFUSED_ZERO_PIVOT : Outcome::REFUSED_BY_GATE, NAN,
+                NAN};
     }
     x.assign(static_cast<std::size_t>(n * n), 0.0);
     for (int row = 0; row < n; ++row) {

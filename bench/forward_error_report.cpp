@@ -32,13 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run.hpp"
 #include "numeric/check_inverse.hpp"
 #include "numeric/forward_error.hpp"
-#include "numeric/tolerances.hpp"
 #include "run_folder.hpp"
+#include "run_matrix.hpp"
 #include "test_matrices.hpp"
-#include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
 
 namespace cmatinv::bench {
@@ -378,24 +376,11 @@ bool is_finite(const ComplexMatrix& m, int n) {
 
 // One run on the matrix, and its record.
 void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
-    ws.n = n;
-    ws.error_lines = ErrorLines{};
-    clear_workspace(ws);
-    for (int row = 0; row < n; ++row) {
-        for (int col = 0; col < n; ++col) {
-            ws.a[row][col] = {a[row * n + col].real(), a[row * n + col].imag()};
-        }
-    }
-    save_input_copy(ws);
     const char* outcome = nullptr;
-    try {
-        invert_and_report(ws);
+    if (run_on_matrix(ws, a, n)) {
         outcome = outcome_of(ws);
-    } catch (const ErrorStop&) {
-        // The determinant of the input is still in det_r, det_i: the gate is the first stage.
-        const bool gate = std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE ||
-                          std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
-        outcome = gate ? "refused-pivot" : "refused-determinant";
+    } else {
+        outcome = passed_the_gate(ws) ? "refused-pivot" : "refused-determinant";
     }
     const bool admitted = std::strncmp(outcome, "refused", 7) != 0;
     const bool finite = admitted && is_finite(ws.inv, n);
