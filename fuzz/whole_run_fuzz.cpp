@@ -125,21 +125,34 @@ double column_norm(const cmatinv::ComplexMatrix& m, int n) {
     return largest;
 }
 
-// Worked out here from the input and the inverse, apart from the program's own check: the
-// product A X (each term x.r y.r - x.i y.i, x.r y.i + x.i y.r, added in the order of k),
-// then ||I - A X||_1 <= 30 n 2^-53 ||A||_1 ||X||_1, every norm finite.
-bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x,
-                           int n) {
-    cmatinv::ComplexMatrix difference{};
+// The product L M in plain double: each term l.r m.r - l.i m.i, l.r m.i + l.i m.r, added in
+// the order of k.
+cmatinv::ComplexMatrix product(const cmatinv::ComplexMatrix& l, const cmatinv::ComplexMatrix& m,
+                               int n) {
+    cmatinv::ComplexMatrix lm{};
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q) {
             double re = 0.0;
             double im = 0.0;
             for (int k = 0; k < n; ++k) {
-                re = re + (a[p][k].r * x[k][q].r - a[p][k].i * x[k][q].i);
-                im = im + (a[p][k].r * x[k][q].i + a[p][k].i * x[k][q].r);
+                re = re + (l[p][k].r * m[k][q].r - l[p][k].i * m[k][q].i);
+                im = im + (l[p][k].r * m[k][q].i + l[p][k].i * m[k][q].r);
             }
-            difference[p][q] = {(p == q ? 1.0 : 0.0) - re, 0.0 - im};
+            lm[p][q] = {re, im};
+        }
+    }
+    return lm;
+}
+
+// Worked out here from the input and the inverse, apart from the program's own check: the
+// product A X, then ||I - A X||_1 <= 30 n 2^-53 ||A||_1 ||X||_1, every norm finite.
+bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x,
+                           int n) {
+    cmatinv::ComplexMatrix difference = product(a, x, n);
+    for (int p = 0; p < n; ++p) {
+        for (int q = 0; q < n; ++q) {
+            const cmatinv::Complex e = difference[p][q];
+            difference[p][q] = {(p == q ? 1.0 : 0.0) - e.r, 0.0 - e.i};
         }
     }
     const double residual = column_norm(difference, n);
@@ -230,19 +243,14 @@ Forward forward_error(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMat
             r[p][q].i = double_length_part(terms, 2 * n, false);
         }
     }
+    const cmatinv::ComplexMatrix d = product(x, r, n);  // the first-order error of X
     double largest = 0.0;
     bool not_a_number = false;
     for (int q = 0; q < n; ++q) {
         double error = 0.0;
         double column = 0.0;
         for (int i = 0; i < n; ++i) {
-            double re = 0.0;
-            double im = 0.0;
-            for (int p = 0; p < n; ++p) {
-                re = re + (x[i][p].r * r[p][q].r - x[i][p].i * r[p][q].i);
-                im = im + (x[i][p].r * r[p][q].i + x[i][p].i * r[p][q].r);
-            }
-            error = error + (std::fabs(re) + std::fabs(im));
+            error = error + size(d[i][q]);
             column = column + size(x[i][q]);
         }
         const double ratio =
