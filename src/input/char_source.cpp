@@ -105,17 +105,13 @@ Place CharSource::place_of(int at) const {
 
 namespace {
 
-// The white space of the "C" locale, which ends a word.
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The first `most` bytes of `text`, up to its first white space.
 std::string_view word_in(std::string_view text, std::size_t most) {
     const std::string_view head = text.substr(0, most);
     return head.substr(
-        0, static_cast<std::size_t>(std::find_if(head.begin(), head.end(), is_white_space) -
-                                    head.begin()));
+        0, static_cast<std::size_t>(
+               std::find_if(head.begin(), head.end(), [](char c) { return is_white_space(c); }) -
+               head.begin()));
 }
 
 }  // namespace

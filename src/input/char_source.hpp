@@ -8,6 +8,12 @@
 
 namespace cmatinv {
 
+// The white space of the "C" locale, whatever locale the user has: what a read skips and what
+// ends a word. Any other byte (and END) is not.
+inline bool is_white_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // A place in the stream as compilers and grep report one: line and column, both from 1, both
 // counted in bytes. A line feed ends a line (so a CR LF line end is one); a tab is one column.
 struct Place {

@@ -13,11 +13,6 @@ namespace cmatinv {
 
 namespace {
 
-// The white space of the "C" locale, whatever locale the user has.
-bool is_space(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
@@ -27,7 +22,7 @@ bool is_sign(int c) {
 }
 
 void skip_space(CharSource& in) {
-    while (is_space(in.peek())) {
+    while (is_white_space(in.peek())) {
         in.skip(1);  // the character peeked at waits in the block
     }
 }
@@ -274,7 +269,7 @@ bool read_word(CharSource& in, char* buffer, std::size_t size) {
     bool fits = true;
     // The whole word is taken even when it does not fit, so nothing of it is left over
     // for a later read.
-    while (in.peek() != CharSource::END && !is_space(in.peek())) {
+    while (in.peek() != CharSource::END && !is_white_space(in.peek())) {
         const int c = in.get();
         if (length + 1 < size) {
             buffer[length++] = static_cast<char>(c);
