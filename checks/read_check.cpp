@@ -26,26 +26,22 @@
 
 #include "input/char_source.hpp"
 #include "input/number_reader.hpp"
+#include "splitmix64.hpp"
 
 namespace {
 
-// splitmix64: the same numbers from the same seed on every processor and C++ library.
+// The same numbers from the same seed on every processor and C++ library.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = state_ += 0x9e3779b97f4a7c15ULL;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    explicit Random(std::uint64_t seed) : bits_(seed) {}
+    std::uint64_t next() { return bits_.next(); }
     // In [low, high].
     long long between(long long low, long long high) {
         return low + static_cast<long long>(next() % static_cast<std::uint64_t>(high - low + 1));
     }
 
 private:
-    std::uint64_t state_;
+    cmatinv::bench::SplitMix64 bits_;
 };
 
 // ---- natural numbers in base 10^9, least significant limb first, no zero limb on top ----
