@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The exact reference of the forward-error report.
 
-Reads what bench/forward_error_report writes (each matrix A as the bits of its doubles, the
+Reads what accuracy/forward_error_report writes (each matrix A as the bits of its doubles, the
 outcome of a run on it and the run's inverse X), computes the true inverse of those very
 doubles with integers alone, and reports per family how the run's verdict compares with the
 true error of its inverse. No floating point takes part in the reference: every double is

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "splitmix64.hpp"
 #include "workspace/complex.hpp"
 
 namespace cmatinv::bench {
@@ -14,22 +15,16 @@ namespace cmatinv::bench {
 // library (std::uniform_real_distribution is not specified bit for bit).
 class SeededDoubles {
 public:
-    explicit SeededDoubles(std::uint64_t seed) : state_(seed) {}
+    explicit SeededDoubles(std::uint64_t seed) : bits_(seed) {}
 
-    std::uint64_t next_bits() {
-        // splitmix64
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    std::uint64_t next_bits() { return bits_.next(); }
     // Uniform in [0, 1), 53 random bits.
     double unit() { return static_cast<double>(next_bits() >> 11) * 0x1.0p-53; }
     // Uniform in [-1, 1).
     double symmetric() { return 2.0 * unit() - 1.0; }
 
 private:
-    std::uint64_t state_;
+    SplitMix64 bits_;
 };
 
 // The benchmark matrix of dimension n: both parts of every entry uniform in [-1, 1).

@@ -1,5 +1,5 @@
 // The matrices of the forward-error report and what a run makes of them, for the exact
-// reference (bench/exact_inverse.py), which computes the true inverse of the very doubles
+// reference (accuracy/exact_inverse.py), which computes the true inverse of the very doubles
 // given here and so the true error of the run's inverse.
 //
 // Each matrix goes through a run's own stages: invert_and_report on a workspace (the
