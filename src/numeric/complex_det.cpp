@@ -127,4 +127,8 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     det_i = det.i;
 }
 
+bool passes_determinant_gate(double det_r, double det_i) {
+    return std::fabs(det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(det_i) > ZERO_PIVOT_TOLERANCE;
+}
+
 }  // namespace cmatinv
