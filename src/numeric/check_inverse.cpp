@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numeric/forward_error.hpp"
+#include "numeric/norms.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -20,29 +21,7 @@ bool inverse_is_finite(const Workspace& ws) {
     return true;
 }
 
-// |re| + |im|: no square root, so the same double on every machine.
-double size_of(Complex z) {
-    return std::fabs(z.r) + std::fabs(z.i);
-}
-
 }  // namespace
-
-double norm_1(const ComplexMatrix& m, int n) {
-    double largest = 0.0;
-    for (int col = 0; col < n; ++col) {
-        double sum = 0.0;
-        for (int row = 0; row < n; ++row) {
-            sum = sum + size_of(m[row][col]);
-        }
-        if (!std::isfinite(sum)) {
-            return sum;
-        }
-        if (sum > largest) {
-            largest = sum;
-        }
-    }
-    return largest;
-}
 
 double residual_norm_1(const ComplexMatrix& err_mat, int n) {
     // I - err_mat, formed part by part: 1 - e.r on the diagonal, 0 - e.r off it, 0 - e.i.

@@ -5,18 +5,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "numeric/check_inverse.hpp"
 #include "numeric/double_length.hpp"
+#include "numeric/norms.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
 
 namespace {
-
-// |re| + |im|: no square root, so the same double on every machine.
-double size_of(Complex z) {
-    return std::fabs(z.r) + std::fabs(z.i);
-}
 
 bool is_zero(Complex z) {
     return z.r == 0.0 && z.i == 0.0;
@@ -134,7 +129,6 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
     double largest = 0.0;
     for (int q = 0; q < n; ++q) {
         double error = 0.0;
-        double size = 0.0;
         for (int i = 0; i < n; ++i) {
             Complex d{0.0, 0.0};
             for (int p = 0; p < n; ++p) {
@@ -142,8 +136,8 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
                 d = {t.r + d.r, t.i + d.i};
             }
             error = error + size_of(d);
-            size = size + size_of(x[i][q]);
         }
+        const double size = column_norm_1(x, n, q);
         // A column of zeros has no error relative to its size that could pass.
         const double ratio = size == 0.0 ? std::numeric_limits<double>::infinity() : error / size;
         if (std::isnan(ratio)) {
@@ -159,18 +153,10 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
 bool plain_residual_settles(const Workspace& ws) {
     const int n = ws.n;
     double column[MAX_DIM];  // ||X_p||_1
-    double norm_x = 0.0;
     for (int p = 0; p < n; ++p) {
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i) {
-            sum = sum + size_of(ws.inv[i][p]);
-        }
-        column[p] = sum;
-        if (sum > norm_x) {
-            norm_x = sum;
-        }
+        column[p] = column_norm_1(ws.inv, n, p);
     }
-    const double rounding = 4.0 * (n + 2) * EPS * norm_1(ws.a_copy, n) * norm_x;
+    const double rounding = 4.0 * (n + 2) * EPS * norm_1(ws.a_copy, n) * norm_1(ws.inv, n);
     for (int q = 0; q < n; ++q) {
         double bound = 0.0;
         for (int p = 0; p < n; ++p) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numeric/norms.hpp"
 #include "workspace/workspace.hpp"
 
 namespace cmatinv {
@@ -16,8 +17,8 @@ enum class ForwardError {
 };
 
 // In this order:
-// 1. d_i = sum over k of c(a_ik) c(x_ki), c(z) = |re| + |im| (abs_product_diagonal). If
-//    some d_i is below DIAGONAL_LEAST (or NaN): NOT_ACCURATE.
+// 1. d_i = sum over k of c(a_ik) c(x_ki), c(z) = size_of(z) = |re| + |im|
+//    (abs_product_diagonal). If some d_i is below DIAGONAL_LEAST (or NaN): NOT_ACCURATE.
 // 2. If the plain residual settles it (plain_residual_settles): ACCURATE.
 // 3. R = I - A X in double length (double_length_residual), and the largest ratio
 //    ||(X R)_j||_1 / ||X_j||_1 over the columns (largest_error_ratio). At most
@@ -50,9 +51,9 @@ void double_length_residual(const ComplexMatrix& a, const ComplexMatrix& x, int 
 
 // The largest over the columns j < n of ||D_j||_1 / ||X_j||_1, D = X R in plain double
 // (each entry's terms formed as products and added in the order of k, as the error product
-// does), the norms as sums of |re| + |im| from 0.0 over the rows in order. D is the
-// first-order estimate of the error of X, so each ratio estimates the relative error of its
-// column. A column of X that is all zero gives infinity; a NaN ratio is returned as NaN.
+// does), ||D_j||_1 summed from 0.0 over the rows in order and ||X_j||_1 = column_norm_1. D is
+// the first-order estimate of the error of X, so each ratio estimates the relative error of
+// its column. A column of X that is all zero gives infinity; a NaN ratio is returned as NaN.
 double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n);
 
 // True when the plain residual I - err_mat, which the run already has, proves that every ratio
@@ -62,10 +63,11 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
 //     sum over p of ||X_p||_1 c(r_pq) / ||X_q||_1 + 4 (n + 2) EPS ||A||_1 ||X||_1
 //                                                               <= FORWARD_ERROR_LIMIT / 2
 //
-// with r = I - err_mat formed in plain double, ||X_p||_1 the sum of c(x_ip) over i, each sum
-// from 0.0 in order. The first term bounds ||(X r)_q||_1 / ||X_q||_1. The second bounds, with
-// a factor 4 to spare, how far the rounding of the error product (each entry of err_mat lies
-// within (n + 1) EPS of the sum over k of c(a_pk) c(x_kq) from A X) can move that from the
+// with r = I - err_mat formed in plain double, ||X_p||_1 = column_norm_1
+// and ||A||_1, ||X||_1 = norm_1 (numeric/norms.hpp), the bound summed from 0.0 over p in
+// order. The first term bounds ||(X r)_q||_1 / ||X_q||_1. The second bounds, with a factor 4
+// to spare, how far the rounding of the error product (each entry of err_mat lies within
+// (n + 1) EPS of the sum over k of c(a_pk) c(x_kq) from A X) can move that from the
 // double-length ratio; the half covers the rounding of both ratios. Underflow adds at most
 // 2^-1074 per operation: where the bound holds, c(r_qq) is at most FORWARD_ERROR_LIMIT / 2,
 // so |(A X)_qq| is at least 1/2 and ||X_q||_1 at least 1 / (2 ||A||_1), which keeps those
