@@ -4,6 +4,7 @@
 
 #include "numeric/forward_error.hpp"
 #include "numeric/norms.hpp"
+#include "numeric/residual.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -24,15 +25,9 @@ bool inverse_is_finite(const Workspace& ws) {
 }  // namespace
 
 double residual_norm_1(const ComplexMatrix& err_mat, int n) {
-    // I - err_mat, formed part by part: 1 - e.r on the diagonal, 0 - e.r off it, 0 - e.i.
-    ComplexMatrix difference{};
-    for (int row = 0; row < n; ++row) {
-        for (int col = 0; col < n; ++col) {
-            const Complex e = err_mat[row][col];
-            difference[row][col] = {(row == col ? 1.0 : 0.0) - e.r, 0.0 - e.i};
-        }
-    }
-    return norm_1(difference, n);
+    ComplexMatrix residual{};
+    plain_residual(err_mat, n, residual);
+    return norm_1(residual, n);
 }
 
 bool inverse_is_accurate(const Workspace& ws) {

@@ -14,7 +14,7 @@ namespace cmatinv {
 // the run completes as ever, and the line makes its status 1.
 void check_inverse(Workspace& ws);
 
-// ||I - err_mat||_1, the norm_1 (numeric/norms.hpp) of the residual.
+// ||I - err_mat||_1: norm_1 of the plain residual (numeric/residual.hpp).
 double residual_norm_1(const ComplexMatrix& err_mat, int n);
 // ||I - A X||_1 <= 30 x n x EPS x ||A||_1 x ||X||_1, the right side evaluated left to right,
 // with A = a_copy, X = inv and A X = err_mat; any norm that is not finite fails.
