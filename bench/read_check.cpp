@@ -24,8 +24,8 @@
 #include <system_error>
 #include <vector>
 
-#include "input/char_source.hpp"
 #include "input/number_reader.hpp"
+#include "workspace/char_source.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "input/char_source.hpp"
+#include "workspace/char_source.hpp"
 #include "workspace/complex.hpp"
 #include "workspace/console_output.hpp"
 #include "workspace/error_lines.hpp"
