@@ -73,11 +73,9 @@ void open_input_file(Workspace& ws, std::string_view name, bool whole) {
     ws.input_file.reader.skip_byte_order_mark();
 }
 
-void stop_on_read_error(Workspace& ws, const CharSource& in) {
-    if (in.read_error()) {
-        const int reason = errno != 0 ? errno : EIO;
-        stop_input_file_error(ws, "cannot read", ws.input_file_name, reason);
-    }
+void stop_cannot_read(Workspace& ws) {
+    const int reason = errno != 0 ? errno : EIO;
+    stop_input_file_error(ws, "cannot read", ws.input_file_name, reason);
 }
 
 void close_input_file(Workspace& ws) {

@@ -121,6 +121,18 @@ void record_entry(Workspace& ws, const Complex& entry, int col) {
     ws.record_file.flush();
 }
 
+// One part of an entry from `source`, asked for at the keyboard; none ends the run.
+void take_part(Workspace& ws, NumberSource& source, int row, int col, char part, double& field,
+               Spot& out_of_range) {
+    if (source.keyboard()) {
+        print_field(ws.io.out, "\n Enter a", row, col, part);
+    }
+    const NumberRead read = take_number(ws, source, field, out_of_range);
+    if (read != NumberRead::NUMBER) {
+        stop_without_number(ws, source, row, col, part, read, out_of_range);
+    }
+}
+
 // The one entry loop, for the keyboard and an input file alike: every entry row by row, its
 // real part then its imaginary part, each from `source`. At the keyboard each part is asked
 // for, and each entry goes to "inv_data.in" as soon as both its parts are read, so the record
@@ -130,16 +142,8 @@ void read_entries(Workspace& ws, NumberSource& source) {
     for (int row = 0; row < ws.n; ++row) {
         for (int col = 0; col < ws.n; ++col) {
             Complex& entry = ws.a[row][col];
-            for (const char part : {'r', 'i'}) {
-                if (source.keyboard()) {
-                    print_field(ws.io.out, "\n Enter a", row, col, part);
-                }
-                double& field = part == 'r' ? entry.r : entry.i;
-                const NumberRead read = take_number(ws, source, field, out_of_range);
-                if (read != NumberRead::NUMBER) {
-                    stop_without_number(ws, source, row, col, part, read, out_of_range);
-                }
-            }
+            take_part(ws, source, row, col, 'r', entry.r, out_of_range);
+            take_part(ws, source, row, col, 'i', entry.i, out_of_range);
             if (source.keyboard()) {
                 record_entry(ws, entry, col);
             }
