@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "count_and_seed.hpp"
-#include "input/char_source.hpp"
 #include "input/number_reader.hpp"
 #include "splitmix64.hpp"
+#include "workspace/char_source.hpp"
 
 namespace {
 

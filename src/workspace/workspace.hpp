@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "input/char_source.hpp"
+#include "workspace/char_source.hpp"
 #include "workspace/complex.hpp"
 #include "workspace/console_output.hpp"
 #include "workspace/error_lines.hpp"
@@ -42,7 +42,9 @@ struct InputFile {
 // The input file named on the command line (`cmatinv FILE`). It answers the dialogue in place
 // of standard input: n from how many numbers it holds, the method 2 and its name. Its numbers
 // are read once, ahead of the dialogue, to count them, and kept here for the input stage, so
-// that a pipe serves as well as a file.
+// that a pipe serves as well as a file. Plain data, kept in the workspace because it outlives
+// the reading (input/read_matrix): filled before the banner, it gives n to the set-up dialogue
+// and the matrix to the input stage.
 struct NamedInputFile {
     static constexpr int NUMBERS_MAX = 2 * MAX_DIM * MAX_DIM;
 

@@ -406,6 +406,24 @@ TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
 
+// A word that is not a number at the end of a typed line is quoted from that line alone: the
+// run ends and says why while the pipe that brings the answers stays open with nothing more in
+// it. Reading on for more of the word would wait for a line that may never come.
+TEST_F(WholeRunOnPipes, QuotesAWordEndingATypedLineWithoutWaitingForTheNextLine) {
+    start();
+    write_answer("2 1\n1 x\n");
+    const std::string ending =
+        "\n Enter a[1][1].i \n\n Error:  no number given for a[1][1].i \n"
+        "cmatinv: a[1][1].i: not a number: \"x\"\n";
+    ASSERT_TRUE(printed_next(ending)) << printed_;
+    const Exit end = finish(EXIT_TIMEOUT);
+    ASSERT_TRUE(end.in_time) << "the program did not end in time";
+    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+    printed_rest();
+    EXPECT_TRUE(printed_.ends_with(ending)) << printed_;
+}
+
 // Keyboard entry keeps each entry in "inv_data.in" as soon as both its parts are read: while
 // the program waits for the next number, and after it is killed there, the record holds the
 // first entry, although the pipe that brings the answers never ends.
