@@ -73,6 +73,22 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
     return read;
 }
 
+// Where `in` stands, as an error line gives it: the place and the word there.
+Spot spot_here(CharSource& in) {
+    Spot spot;
+    spot.place = in.place();
+    in.show_word(spot.word);
+    return spot;
+}
+
+// The cause of an error end at a place in the input file `file_name`, as standard error shows
+// it: "<file>:<line>:<column>: <what>: "<word>"".
+void place_line(char (&line)[ErrorLines::TEXT_MAX], const char* file_name, const char* what,
+                const Spot& spot) {
+    std::snprintf(line, sizeof line, "%s:%lld:%lld: %s: \"%.*s\"", file_name, spot.place.line,
+                  spot.place.column, what, static_cast<int>(spot.word.length), spot.word.text);
+}
+
 // An entry part that got no number ends the run. Why goes to standard error at the end of the
 // run: the field, where the read stopped (in an input file by its name, line and column) and
 // what stands there. The numbers read ahead are all numbers: only one out of range stops there.
@@ -82,8 +98,7 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
     std::snprintf(field, sizeof field, "a[%d][%d].%c", row + 1, col + 1, part);
     const bool ended = read == NumberRead::NONE && source.in->peek() == CharSource::END;
     if (read == NumberRead::NONE && !ended) {
-        spot.place = source.in->place();
-        source.in->show_word(spot.word);
+        spot = spot_here(*source.in);
     }
     const char* const why = read == NumberRead::OUT_OF_RANGE ? "out of range" : "not a number";
     const auto shown_length = static_cast<int>(spot.word.length);
@@ -99,8 +114,9 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
         std::snprintf(line, sizeof line, "%s: %s: no number before the end of the file",
                       source.file_name, field);
     } else {
-        std::snprintf(line, sizeof line, "%s:%lld:%lld: %s: %s: \"%.*s\"", source.file_name,
-                      spot.place.line, spot.place.column, field, why, shown_length, spot.word.text);
+        char what[64];
+        std::snprintf(what, sizeof what, "%s: %s", field, why);
+        place_line(line, source.file_name, what, spot);
     }
     ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
     if (source.keyboard()) {
@@ -176,6 +192,17 @@ int dimension_for(int count) {
     return 0;
 }
 
+// A text that is no number in the input file named on the command line, wherever it stands:
+// what the file holds is not the matrix, whatever its count. Nothing is printed yet, and no
+// field takes it, so the line names none.
+[[noreturn]] void stop_not_a_number_ahead(Workspace& ws, CharSource& in) {
+    char line[ErrorLines::TEXT_MAX];
+    place_line(line, ws.input_file_name, "not a number", spot_here(in));
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    close_input_file(ws);
+    throw ErrorStop{1};
+}
+
 }  // namespace
 
 int read_numbers_ahead(Workspace& ws, CharSource& in) {
@@ -189,7 +216,10 @@ int read_numbers_ahead(Workspace& ws, CharSource& in) {
         const NumberRead read = read_number(in, number, &out_of_range);
         stop_on_read_error(ws, in);
         if (read == NumberRead::NONE) {
-            break;
+            if (in.peek() == CharSource::END) {
+                break;
+            }
+            stop_not_a_number_ahead(ws, in);
         }
         if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
             named.out_of_range_at = count;

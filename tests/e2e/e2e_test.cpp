@@ -13,11 +13,13 @@
 //
 // Every folder whose answers choose an input file (n, 2 and the name) runs a second time as
 // `cmatinv NAME`, with nothing on standard input: the same run when the file holds 2 x n x n
-// numbers, and otherwise the refusal that names how many it holds.
+// numbers and nothing else; the refusal that quotes a text that is no number, wherever it
+// stands; otherwise the refusal that names how many numbers it holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -30,6 +32,9 @@ namespace {
 using namespace e2e;
 
 const fs::path CASES_DIR = CMATINV_E2E_CASES;
+
+// What separates the numbers of an input file.
+const char* const WHITE_SPACE = " \t\n\v\f\r";
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
@@ -119,6 +124,64 @@ bool file_answers(const fs::path& case_dir, FileAnswers& answers) {
     return answers.n >= 2 && answers.n <= 20;
 }
 
+// What `cmatinv NAME` makes of a file's text, by a scan of the number's grammar of its own:
+// how many numbers it holds (counted up to one past 800), and the first text among them that
+// is no number, with its place and its word as an error line quotes them.
+struct Scanned {
+    int numbers = 0;
+    std::string not_a_number;  // "LINE:COLUMN: not a number: "WORD"", or empty
+};
+
+// Line and column of byte `at`, both from 1, in bytes.
+std::string place_of(const std::string& text, std::size_t at) {
+    const std::size_t line_end = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t line_start = line_end == std::string::npos ? 0 : line_end + 1;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    return std::to_string(line) + ":" + std::to_string(at - line_start + 1);
+}
+
+// The word at byte `at` up to the next white space: 20 bytes of it at most and then "...",
+// each byte outside printable ASCII, and '"' and '\\', written \xHH.
+std::string word_at(const std::string& text, std::size_t at) {
+    const std::size_t end = std::min(text.find_first_of(WHITE_SPACE, at), text.size());
+    std::string shown;
+    for (std::size_t k = at; k < end && k < at + 20; ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x20 || byte > 0x7e || byte == '"' || byte == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            shown += hex;
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return end - at > 20 ? shown + "..." : shown;
+}
+
+Scanned scan(std::string text) {
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.erase(0, 3);  // columns count from the byte after it
+    }
+    const std::regex number("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+    Scanned scanned;
+    std::size_t at = 0;
+    while (scanned.numbers <= 800) {
+        at = text.find_first_not_of(WHITE_SPACE, at);
+        if (at == std::string::npos) {
+            break;
+        }
+        std::smatch found;
+        if (!std::regex_search(text.cbegin() + static_cast<long>(at), text.cend(), found, number)) {
+            scanned.not_a_number =
+                place_of(text, at) + ": not a number: \"" + word_at(text, at) + "\"";
+            break;
+        }
+        at += static_cast<std::size_t>(found.length(0));
+        ++scanned.numbers;
+    }
+    return scanned;
+}
+
 std::vector<std::string> case_names_with_input_file() {
     std::vector<std::string> names;
     for (const std::string& name : case_names()) {
@@ -130,29 +193,12 @@ std::vector<std::string> case_names_with_input_file() {
     return names;
 }
 
-// How many numbers `text` holds, up to the first text that is not one: a scan of the
-// number's grammar of its own. A byte order mark at the start is passed over.
-int numbers_held(std::string text) {
-    if (text.starts_with("\xef\xbb\xbf")) {
-        text.erase(0, 3);
-    }
-    const std::regex number("^[ \t\n\v\f\r]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
-    int count = 0;
-    std::smatch found;
-    auto from = text.cbegin();
-    while (std::regex_search(from, text.cend(), found, number)) {
-        ++count;
-        from = found[0].second;
-    }
-    return count;
-}
-
 class FileNamedOnTheCommandLine : public ::testing::TestWithParam<std::string> {
 protected:
     TempRoot root_;
 };
 
-TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
+TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheFile) {
     const fs::path case_dir = CASES_DIR / GetParam();
     const fs::path run_dir = root_.run();
     lay_given(case_dir, run_dir);
@@ -164,10 +210,16 @@ TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
         // It cannot be opened: the same cause, and the dialogue is never begun.
         expected.out = "";
         expected.files = snapshot(run_dir);
-    } else if (const int held = numbers_held(read_file(file)); held != 2 * answers.n * answers.n) {
+    } else if (const Scanned scanned = scan(read_file(file)); !scanned.not_a_number.empty()) {
+        // Wherever it stands: what the file holds is not the matrix, whatever its count.
         expected = {snapshot(run_dir), 1, "",
-                    "cmatinv: " + answers.name + " holds " + std::to_string(held) +
-                        (held == 1 ? " number" : " numbers") +
+                    "cmatinv: " + answers.name + ":" + scanned.not_a_number + "\n"};
+    } else if (const int held = scanned.numbers; held != 2 * answers.n * answers.n) {
+        const std::string holds = held > 800  ? "more than 800 numbers"
+                                  : held == 1 ? "1 number"
+                                              : std::to_string(held) + " numbers";
+        expected = {snapshot(run_dir), 1, "",
+                    "cmatinv: " + answers.name + " holds " + holds +
                         "; an n x n complex matrix needs 2 x n x n of them (8, 18, "
                         "32, ..., 800)\n"};
     }

@@ -613,24 +613,40 @@ struct CountCase {
     std::string err;
 };
 
-TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHolds) {
+TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHoldsOrRefusesIt) {
     const CountCase cases[] = {
         {numbers(8), 2, ""},
         {numbers(18), 3, ""},
         {numbers(32), 4, ""},
         {numbers(800), 20, ""},
         {"\xef\xbb\xbf" + numbers(8), 2, ""},
-        // Up to the first text that is not a number: what follows is never counted.
-        {numbers(8) + "end 9 10", 2, ""},
-        {"1 2 3 4 5 6 7 8x 9 10", 2, ""},
+        {numbers(8) + "\n \t\r\n\v\f", 2, ""},
         {numbers(7), 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
         {numbers(9), 0, std::string("cmatinv: m.txt holds 9 numbers") + NEEDS},
         {numbers(798), 0, std::string("cmatinv: m.txt holds 798 numbers") + NEEDS},
         {"", 0, std::string("cmatinv: m.txt holds 0 numbers") + NEEDS},
         {"1", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
-        {"1,2,3,4,5,6,7,8", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
         {numbers(801), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
         {numbers(5000), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        // Counting stops at the 801st number: what follows is never read.
+        {numbers(801) + "N/A", 0,
+         std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        // A text that is no number, wherever it stands among the numbers counted, and whatever
+        // their count: the place and the word as in the lines of an entry, but no field.
+        {"1 0 2 0\n3 0 4 0\nN/A 5 6\n", 0, "cmatinv: m.txt:3:1: not a number: \"N/A\"\n"},
+        {numbers(7) + "N/A", 0, "cmatinv: m.txt:1:15: not a number: \"N/A\"\n"},
+        {numbers(8) + "nan 1", 0, "cmatinv: m.txt:2:1: not a number: \"nan\"\n"},
+        {numbers(8) + ")", 0, "cmatinv: m.txt:2:1: not a number: \")\"\n"},
+        {numbers(8) + "end", 0, "cmatinv: m.txt:2:1: not a number: \"end\"\n"},
+        {numbers(16) + "# a note", 0, "cmatinv: m.txt:3:1: not a number: \"#\"\n"},
+        {"1 2 3 4 5 6 7 8x 9 10", 0, "cmatinv: m.txt:1:16: not a number: \"x\"\n"},
+        {"1,2,3,4,5,6,7,8", 0, "cmatinv: m.txt:1:2: not a number: \",2,3,4,5,6,7,8\"\n"},
+        {"matrix\n" + numbers(8), 0, "cmatinv: m.txt:1:1: not a number: \"matrix\"\n"},
+        {"\xef\xbb\xbf"
+         "1 2 x",
+         0, "cmatinv: m.txt:1:5: not a number: \"x\"\n"},
+        // The count does not look at values: a number out of range before it is counted.
+        {"1 0 1e400 0\n0 0 1 0\nN/A\n", 0, "cmatinv: m.txt:3:1: not a number: \"N/A\"\n"},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 40));
