@@ -283,4 +283,9 @@ bool read_word(CharSource& in, char* buffer, std::size_t size) {
     return fits;
 }
 
+bool only_white_space_follows(CharSource& in) {
+    skip_space(in);
+    return in.peek() == CharSource::END;
+}
+
 }  // namespace cmatinv

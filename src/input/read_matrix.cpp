@@ -128,6 +128,28 @@ void place_line(char (&line)[ErrorLines::TEXT_MAX], const char* file_name, const
     throw ErrorStop{1};
 }
 
+// The input file holds the matrix and nothing else: past its last number only white space may
+// follow. Anything else (more numbers, a word, a note) ends the run where it begins, before
+// the matrix is shown: a file that holds more than the matrix was not written for this n, and
+// the run would go on with a matrix nobody gave. The numbers read ahead are the whole file.
+void stop_on_more_than_the_matrix(Workspace& ws, NumberSource& source) {
+    if (source.in == nullptr) {
+        return;
+    }
+    const bool ended = only_white_space_follows(*source.in);
+    stop_on_read_error(ws, *source.in);
+    if (ended) {
+        return;
+    }
+    char what[48];
+    std::snprintf(what, sizeof what, "more than a %d x %d matrix", ws.n, ws.n);
+    char line[ErrorLines::TEXT_MAX];
+    place_line(line, source.file_name, what, spot_here(*source.in));
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    print(ws.io.out, "\n Error:  input file holds more than the matrix.\n");
+    throw ErrorStop{1};
+}
+
 // The typed entry in "inv_data.in", in the record's layout.
 void record_entry(Workspace& ws, const Complex& entry, int col) {
     char text[ENTRY_TEXT_MAX];
@@ -178,6 +200,7 @@ void read_from_file(Workspace& ws) {
     print(ws.io.out, "\n Input filename.  Format is free, but no header lines allowed. \n");
     NumberSource file = ws.named_file.named ? named_file_numbers(ws) : typed_file_numbers(ws);
     read_entries(ws, file);
+    stop_on_more_than_the_matrix(ws, file);
     close_input_file(ws);
     print_matrix(ws.io.out, "\n\n  Input Matrix \n\n", ws.a, ws.n, SCREEN_ROW_BLANK_LAYOUT);
 }

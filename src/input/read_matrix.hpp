@@ -8,7 +8,9 @@ namespace cmatinv {
 // Fills the leading n x n block of `a` from the keyboard (method 1, recorded in
 // "inv_data.in") or from an input file (method 2); any other method ends the run. Both take
 // their numbers through one loop: typed, read from the file whose name is typed, or taken from
-// the numbers of the file named on the command line, read ahead (read_named_input_file).
+// the numbers of the file named on the command line, read ahead (read_named_input_file). An
+// input file holds the matrix and nothing else: anything but white space after its last number
+// ends the run, before the matrix is shown.
 void read_matrix(Workspace& ws);
 
 // The input file that `named_file` names (the command line's), read ahead of the dialogue:

@@ -733,14 +733,15 @@ const Case CASES[] = {
      1,
      {},
      cannot_open("nosuchfile", "No such file or directory")},
-    // Only the numbers needed are read; the rest of the 10 MB never is.
+    // The file is read up to the first byte after the matrix, which ends the run: the rest of
+    // the 10 MB never is.
     {"TenMegabyteInputFileWithTheNumbersFirst",
      typed("2 2 m\n"),
      {big_file("m", ten_megabytes_numbers_first)},
-     DIAG_2_4_RUN,
-     0,
-     {{"inv_data.out", result_file(DIAG_2_4_INVERSE)}, {"inv_err.out", result_file(IDENTITY)}},
-     ""},
+     FROM_FILE + "\n Error:  input file holds more than the matrix.\n",
+     1,
+     {},
+     "cmatinv: m:3:1: more than a 2 x 2 matrix: \"9\"\n"},
     {"InputFileNumberOfTenMillionDigits",
      typed("2 2 m\n"),
      {big_file("m", ten_million_digit_number)},

@@ -14,7 +14,8 @@
 // Every folder whose answers choose an input file (n, 2 and the name) runs a second time as
 // `cmatinv NAME`, with nothing on standard input: the same run when the file holds 2 x n x n
 // numbers and nothing else; the refusal that quotes a text that is no number, wherever it
-// stands; otherwise the refusal that names how many numbers it holds.
+// stands; otherwise the refusal that names how many numbers it holds. A file whose numbers
+// make the matrix of another n has no second run: its run is not the folder's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,11 +183,28 @@ Scanned scan(std::string text) {
     return scanned;
 }
 
+// False when the folder's file holds the numbers of a matrix of another n than its answers
+// give: `cmatinv NAME` then inverts that matrix, a run the folder does not hold.
+bool twin_expectation_known(const fs::path& case_dir, const FileAnswers& answers) {
+    const fs::path file = case_dir / "given" / answers.name;
+    if (!fs::is_regular_file(file)) {
+        return true;
+    }
+    const Scanned scanned = scan(read_file(file));
+    for (int n = 2; n <= 20; ++n) {
+        if (scanned.not_a_number.empty() && scanned.numbers == 2 * n * n && n != answers.n) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> case_names_with_input_file() {
     std::vector<std::string> names;
     for (const std::string& name : case_names()) {
         FileAnswers answers;
-        if (file_answers(CASES_DIR / name, answers)) {
+        if (file_answers(CASES_DIR / name, answers) &&
+            twin_expectation_known(CASES_DIR / name, answers)) {
             names.push_back(name);
         }
     }

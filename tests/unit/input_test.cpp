@@ -364,8 +364,8 @@ TEST_F(ReadMatrixTest, InputFileLayoutInLinesCarriesNoMeaning) {
         "1\n-2\n3.5\n0\n-0.25\n1e3\n0\n-7\n",
         "1\r\n-2\r\n3.5\r\n0\r\n-0.25\r\n1e3\r\n0\r\n-7",
         "\n\n \t1\v-2\f3.5\r0 \n\n -.25 1000. 0e5 -7.0e0",
-        // More numbers than needed, and words after them: never read.
-        "1 -2 3.5 0 -0.25 1e3 0 -7 8 9 10 end of file\n",
+        // White space after the last number is no more than the matrix.
+        "1 -2 3.5 0 -0.25 1e3 0 -7 \t\r\n\n\v\f  \n",
     };
     for (const char* file : files) {
         write_bytes("m.txt", file);
@@ -376,6 +376,48 @@ TEST_F(ReadMatrixTest, InputFileLayoutInLinesCarriesNoMeaning) {
         EXPECT_EQ(MISSING, read_bytes("inv_data.in")) << file;
         // The rest of the answer line stays for a later read.
         EXPECT_EQ("\n", unread()) << file;
+    }
+}
+
+// The file holds the matrix and nothing else. Whatever follows its last number but white
+// space ends the run where it begins, before the matrix is shown: more numbers (the file of a
+// larger matrix), a word, a note, a number out of range, a byte of any kind.
+TEST_F(ReadMatrixTest, InputFileHoldingMoreThanTheMatrixEndsTheRunBeforeTheEcho) {
+    using namespace std::string_literals;
+    struct Case {
+        int n;
+        std::string file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {2, "1 0 2 0 3 0\n4 0 5 0 6 0\n7 0 8 0 10 0\n",
+         "m.txt:2:5: more than a 2 x 2 matrix: \"5\""},
+        {2, "1 -2 3.5 0 -0.25 1e3 0 -7 8 9 10 end of file\n",
+         "m.txt:1:27: more than a 2 x 2 matrix: \"8\""},
+        {2, "1 0 0 0\n0 0 1 0\nend\n", "m.txt:3:1: more than a 2 x 2 matrix: \"end\""},
+        {2, "1 0 0 0\r\n0 0 1 0\r\n\r\n  N/A 1 2\r\n",
+         "m.txt:4:3: more than a 2 x 2 matrix: \"N/A\""},
+        // Straight after the last number, with no white space between.
+        {2, "1 0 0 0 0 0 1 0x", "m.txt:1:16: more than a 2 x 2 matrix: \"x\""},
+        {2, "1 0 0 0 0 0 1 0.5.5", "m.txt:1:18: more than a 2 x 2 matrix: \".5\""},
+        {2, "1 0 0 0 0 0 1 0 1e400", "m.txt:1:17: more than a 2 x 2 matrix: \"1e400\""},
+        {2, "1 0 0 0 0 0 1 0 \x1a", "m.txt:1:17: more than a 2 x 2 matrix: \"\\x1a\""},
+        {2, "1 0 0 0 0 0 1 0\n\0"s, "m.txt:2:1: more than a 2 x 2 matrix: \"\\x00\""},
+        {3, "1 0 0 0 0 0\n0 0 1 0 0 0\n0 0 0 0 1 0 # the identity\n",
+         "m.txt:3:13: more than a 3 x 3 matrix: \"#\""},
+        // Far past the reader's block, after lines of white space.
+        {2, "1 0 0 0 0 0 1 0" + std::string(3000, ' ') + "\n" + std::string(3000, '\n') + "\t;",
+         "m.txt:3002:2: more than a 2 x 2 matrix: \";\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        write_bytes("m.txt", c.file);
+        run(c.n, 2, "m.txt\n");
+        EXPECT_TRUE(stopped_);
+        EXPECT_EQ(1, status_);
+        EXPECT_EQ(FILE_PROMPT + "\n Error:  input file holds more than the matrix.\n", out());
+        EXPECT_EQ("cmatinv: " + c.err + "\n", err());
+        EXPECT_EQ(MISSING, read_bytes("inv_data.in"));
     }
 }
 
