@@ -136,9 +136,9 @@ void stop_on_more_than_the_matrix(Workspace& ws, NumberSource& source) {
     if (source.in == nullptr) {
         return;
     }
-    const bool ended = only_white_space_follows(*source.in);
+    skip_white_space(*source.in);
     stop_on_read_error(ws, *source.in);
-    if (ended) {
+    if (source.in->peek() == CharSource::END) {
         return;
     }
     char what[48];
@@ -226,32 +226,83 @@ int dimension_for(int count) {
     throw ErrorStop{1};
 }
 
+// The named file ends inside an entry written "(re , im)".
+[[noreturn]] void stop_entry_cut_short(Workspace& ws) {
+    char line[ErrorLines::TEXT_MAX];
+    std::snprintf(line, sizeof line, "%s: no \")\" before the end of the file", ws.input_file_name);
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    close_input_file(ws);
+    throw ErrorStop{1};
+}
+
+// The next number of the named file, kept as its `count`-th, with the first that is out of
+// range. False at the end of the file, but inside an entry written "(re , im)", where the end
+// ends the run as a text that is no number does anywhere.
+bool take_number_ahead(Workspace& ws, CharSource& in, int count, bool in_parentheses) {
+    NamedInputFile& named = ws.named_file;
+    double number = 0.0;
+    Spot out_of_range;
+    const NumberRead read = read_number(in, number, &out_of_range);
+    stop_on_read_error(ws, in);
+    if (read == NumberRead::NONE) {
+        if (in.peek() != CharSource::END) {
+            stop_not_a_number_ahead(ws, in);
+        }
+        if (in_parentheses) {
+            stop_entry_cut_short(ws);
+        }
+        return false;
+    }
+    if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
+        named.out_of_range_at = count;
+        named.out_of_range = out_of_range;
+    }
+    if (count < NamedInputFile::NUMBERS_MAX) {
+        named.numbers[count] = number;
+    }
+    return true;
+}
+
+// The next character past white space, read on from the named file.
+int peek_past_white_space(Workspace& ws, CharSource& in) {
+    skip_white_space(in);
+    stop_on_read_error(ws, in);
+    return in.peek();
+}
+
+// Takes `mark`, the "," or the ")" of an entry written "(re , im)", past white space. Anything
+// else there breaks the entry, and is no number.
+void take_entry_mark(Workspace& ws, CharSource& in, char mark) {
+    const int next = peek_past_white_space(ws, in);
+    if (next == CharSource::END) {
+        stop_entry_cut_short(ws);
+    }
+    if (next != mark) {
+        stop_not_a_number_ahead(ws, in);
+    }
+    in.get();
+}
+
 }  // namespace
 
 int read_numbers_ahead(Workspace& ws, CharSource& in) {
-    NamedInputFile& named = ws.named_file;
     // One number past the most a matrix takes decides: a file of endless numbers, or a pipe
     // that never ends, is not read to its end.
     int count = 0;
-    Spot out_of_range;
     while (count <= NamedInputFile::NUMBERS_MAX) {
-        double number = 0.0;
-        const NumberRead read = read_number(in, number, &out_of_range);
-        stop_on_read_error(ws, in);
-        if (read == NumberRead::NONE) {
-            if (in.peek() == CharSource::END) {
-                break;
-            }
-            stop_not_a_number_ahead(ws, in);
+        // An entry may also be written as inv_data.out and inv_data.in hold theirs, "(re ,
+        // im)", where an entry begins: never after a bare real part.
+        if (count % 2 == 0 && peek_past_white_space(ws, in) == '(') {
+            in.get();
+            take_number_ahead(ws, in, count++, true);
+            take_entry_mark(ws, in, ',');
+            take_number_ahead(ws, in, count++, true);
+            take_entry_mark(ws, in, ')');
+        } else if (take_number_ahead(ws, in, count, false)) {
+            ++count;
+        } else {
+            break;
         }
-        if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
-            named.out_of_range_at = count;
-            named.out_of_range = out_of_range;
-        }
-        if (count < NamedInputFile::NUMBERS_MAX) {
-            named.numbers[count] = number;
-        }
-        ++count;
     }
     return count;
 }

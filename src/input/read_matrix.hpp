@@ -22,9 +22,10 @@ void read_named_input_file(Workspace& ws);
 
 // How read_named_input_file counts: the numbers of the open input file, read through `in`, up
 // to the end of the file or one number past the most a matrix takes, kept in `named_file` with
-// the first that is out of range. Returns how many it read. A text that is no number ends the
-// run with its place and word; so does a read that fails (not the end of the file), with the
-// file's name and why.
+// the first that is out of range. An entry may be two bare numbers or, as the result files
+// write it, "(re , im)". Returns how many numbers it read. A text that is no number (a broken
+// entry in parentheses among them) ends the run with its place and word; so does a read that
+// fails (not the end of the file), with the file's name and why.
 int read_numbers_ahead(Workspace& ws, CharSource& in);
 
 }  // namespace cmatinv

@@ -1,6 +1,8 @@
 // Whole runs of the real binary, compared byte for byte with expected text kept next to
 // this file. Each folder under cases/ is one run:
 //   stdin            what is typed or piped (absent: standard input is /dev/null)
+//   arguments        the command line after the program's name, one argument a line
+//                    (absent: none)
 //   given/           files (and links, and folders) laid into the fresh run directory
 //   expect/status    the exit status
 //   expect/stdout    everything printed on standard output
@@ -13,9 +15,10 @@
 //
 // Every folder whose answers choose an input file (n, 2 and the name) runs a second time as
 // `cmatinv NAME`, with nothing on standard input: the same run when the file holds 2 x n x n
-// numbers and nothing else; the refusal that quotes a text that is no number, wherever it
-// stands; otherwise the refusal that names how many numbers it holds. A file whose numbers
-// make the matrix of another n has no second run: its run is not the folder's.
+// numbers and nothing else; the refusal that quotes a text that is no number (or a broken
+// entry in parentheses), wherever it stands; otherwise the refusal that names how many numbers
+// it holds. A file that makes another matrix than the folder's run reads (one of another n,
+// or in parentheses, which only the command line takes) has no second run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,8 +100,16 @@ TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
     const Expected expected = expected_of(case_dir, run_dir);
     const fs::path stdin_path =
         fs::exists(case_dir / "stdin") ? case_dir / "stdin" : fs::path("/dev/null");
+    std::vector<std::string> arguments;
+    if (fs::exists(case_dir / "arguments")) {
+        std::istringstream lines(read_file(case_dir / "arguments"));
+        for (std::string line; std::getline(lines, line);) {
+            arguments.push_back(line);
+        }
+    }
 
-    const RunResult result = run_binary(run_dir, stdin_path, root_.capture());
+    const RunResult result =
+        run_binary(run_dir, stdin_path, root_.capture(), StdoutTo::CAPTURE, arguments);
 
     expect_run(result, expected, run_dir);
 }
@@ -130,7 +141,8 @@ bool file_answers(const fs::path& case_dir, FileAnswers& answers) {
 // is no number, with its place and its word as an error line quotes them.
 struct Scanned {
     int numbers = 0;
-    std::string not_a_number;  // "LINE:COLUMN: not a number: "WORD"", or empty
+    std::string refused;       // ":LINE:COLUMN: not a number: "WORD"", or empty
+    bool parentheses = false;  // some entry is written "(re , im)"
 };
 
 // Line and column of byte `at`, both from 1, in bytes.
@@ -159,6 +171,8 @@ std::string word_at(const std::string& text, std::size_t at) {
     return end - at > 20 ? shown + "..." : shown;
 }
 
+// An entry may also be written "(re , im)", with white space around each of the five parts,
+// where an entry begins: after an even count.
 Scanned scan(std::string text) {
     if (text.starts_with("\xef\xbb\xbf")) {
         text.erase(0, 3);  // columns count from the byte after it
@@ -166,25 +180,54 @@ Scanned scan(std::string text) {
     const std::regex number("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
     Scanned scanned;
     std::size_t at = 0;
-    while (scanned.numbers <= 800) {
-        at = text.find_first_not_of(WHITE_SPACE, at);
-        if (at == std::string::npos) {
-            break;
-        }
+    // Past white space; false at the end of the text.
+    const auto more = [&] {
+        at = std::min(text.find_first_not_of(WHITE_SPACE, at), text.size());
+        return at < text.size();
+    };
+    const auto take_number = [&] {
         std::smatch found;
         if (!std::regex_search(text.cbegin() + static_cast<long>(at), text.cend(), found, number)) {
-            scanned.not_a_number =
-                place_of(text, at) + ": not a number: \"" + word_at(text, at) + "\"";
-            break;
+            return false;
         }
         at += static_cast<std::size_t>(found.length(0));
         ++scanned.numbers;
+        return true;
+    };
+    const auto take = [&](char mark) {
+        if (at == text.size() || text[at] != mark) {
+            return false;
+        }
+        ++at;
+        return true;
+    };
+    const auto refuse_here = [&] {
+        scanned.refused =
+            ":" + place_of(text, at) + ": not a number: \"" + word_at(text, at) + "\"";
+    };
+    while (scanned.numbers <= 800 && more()) {
+        if (scanned.numbers % 2 == 0 && take('(')) {
+            if (!(more() && take_number() && more() && take(',') && more() && take_number() &&
+                  more() && take(')'))) {
+                if (at == text.size()) {
+                    scanned.refused = ": no \")\" before the end of the file";
+                } else {
+                    refuse_here();
+                }
+                break;
+            }
+            scanned.parentheses = true;
+        } else if (!take_number()) {
+            refuse_here();
+            break;
+        }
     }
     return scanned;
 }
 
-// False when the folder's file holds the numbers of a matrix of another n than its answers
-// give: `cmatinv NAME` then inverts that matrix, a run the folder does not hold.
+// False when `cmatinv NAME` inverts a matrix the folder's run does not: the file holds the
+// numbers of a matrix of another n than its answers give, or entries written "(re , im)",
+// which the dialogue refuses. Such files have folders of their own that run the command line.
 bool twin_expectation_known(const fs::path& case_dir, const FileAnswers& answers) {
     const fs::path file = case_dir / "given" / answers.name;
     if (!fs::is_regular_file(file)) {
@@ -192,7 +235,8 @@ bool twin_expectation_known(const fs::path& case_dir, const FileAnswers& answers
     }
     const Scanned scanned = scan(read_file(file));
     for (int n = 2; n <= 20; ++n) {
-        if (scanned.not_a_number.empty() && scanned.numbers == 2 * n * n && n != answers.n) {
+        if (scanned.refused.empty() && scanned.numbers == 2 * n * n &&
+            (n != answers.n || scanned.parentheses)) {
             return false;
         }
     }
@@ -228,10 +272,9 @@ TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheFile) {
         // It cannot be opened: the same cause, and the dialogue is never begun.
         expected.out = "";
         expected.files = snapshot(run_dir);
-    } else if (const Scanned scanned = scan(read_file(file)); !scanned.not_a_number.empty()) {
+    } else if (const Scanned scanned = scan(read_file(file)); !scanned.refused.empty()) {
         // Wherever it stands: what the file holds is not the matrix, whatever its count.
-        expected = {snapshot(run_dir), 1, "",
-                    "cmatinv: " + answers.name + ":" + scanned.not_a_number + "\n"};
+        expected = {snapshot(run_dir), 1, "", "cmatinv: " + answers.name + scanned.refused + "\n"};
     } else if (const int held = scanned.numbers; held != 2 * answers.n * answers.n) {
         const std::string holds = held > 800  ? "more than 800 numbers"
                                   : held == 1 ? "1 number"

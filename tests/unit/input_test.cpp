@@ -106,6 +106,22 @@ protected:
         }
     }
 
+    // Reads "m.txt", holding `file`, as the input file named on the command line, ahead of
+    // the dialogue; false when that ended the run (with status 1).
+    bool read_named(const std::string& file) {
+        write_bytes("m.txt", file);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = "m.txt";
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            EXPECT_EQ(1, stop.status);
+            return false;
+        }
+        return true;
+    }
+
     std::string out() {
         std::fflush(out_);
         return {out_text_, out_size_};
@@ -692,18 +708,7 @@ TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHoldsOrRefusesIt)
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 40));
-        write_bytes("m.txt", c.file);
-        prepare(0, 0, "");
-        ws_->named_file.named = true;
-        ws_->named_file.name = "m.txt";
-        bool stopped = false;
-        try {
-            read_named_input_file(*ws_);
-        } catch (const ErrorStop& stop) {
-            stopped = true;
-            EXPECT_EQ(1, stop.status);
-        }
-        EXPECT_EQ(c.n == 0, stopped);
+        EXPECT_EQ(c.n != 0, read_named(c.file));
         EXPECT_EQ(c.n, ws_->named_file.n);
         EXPECT_EQ("", out()) << "printed before the dialogue";
         EXPECT_EQ(c.err, err());
@@ -712,6 +717,82 @@ TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHoldsOrRefusesIt)
             EXPECT_EQ(1.0, ws_->named_file.numbers[0]);
             EXPECT_EQ(2.0 * c.n * c.n, ws_->named_file.numbers[2 * c.n * c.n - 1]);
         }
+    }
+}
+
+// inv_data.out and inv_data.in hold their entries as "(re , im)", and a file named on the
+// command line may too: entry by entry, mixed with bare numbers, with white space around each
+// of the five parts. n is counted in entries.
+TEST_F(ReadMatrixTest, NamedInputFileTakesEntriesWrittenInParentheses) {
+    struct Case {
+        std::string file;
+        int n;
+        std::vector<double> numbers;
+    };
+    const std::vector<double> one_to_eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        // As inv_data.in and inv_data.out hold them.
+        {RECORD_1_TO_8, 2, one_to_eight},
+        {"(1.00000e+000 , 2.00000e+000)\t(3.00000e+000 , 4.00000e+000)\r\n"
+         "(5.00000e+000 , 6.00000e+000)\t(7.00000e+000 , 8.00000e+000)\r\n",
+         2, one_to_eight},
+        {"(1,2)(3,4)(5,6)(7,8)", 2, one_to_eight},
+        {"( 1 , 2 )\n3 4\n5 6 (7,8)", 2, one_to_eight},
+        {"(\n1\t,\r\n2\v)\f(  3  ,4  )5 6(7\n,\n8)\n", 2, one_to_eight},
+        {"\xef\xbb\xbf(1,2) 3 4 5 6 7 8", 2, one_to_eight},
+        {"(-1.5e-3,+.25) ( 1E2 , -0 ) 5. 6 (-7 , 8e0)", 2, {-1.5e-3, 0.25, 100, -0.0, 5, 6, -7, 8}},
+        {"(1,2) (3,4) (5,6)\n(7,8) (9,10) (11,12)\n13 14 15 16 (17,18)\n",
+         3,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(read_named(c.file)) << err();
+        EXPECT_EQ(c.n, ws_->named_file.n);
+        for (std::size_t k = 0; k < c.numbers.size(); ++k) {
+            EXPECT_EQ(c.numbers[k], ws_->named_file.numbers[k]) << "number " << k + 1;
+            EXPECT_EQ(std::signbit(c.numbers[k]), std::signbit(ws_->named_file.numbers[k]));
+        }
+    }
+}
+
+// An entry that begins with "(" and breaks the form is no number at the first byte that
+// breaks it; a comma or a parenthesis anywhere else is no number, as ever; a file that ends
+// inside an entry says so.
+TEST_F(ReadMatrixTest, NamedInputFileRefusesABrokenEntryWhereItBreaks) {
+    const char* const cut_short = "cmatinv: m.txt: no \")\" before the end of the file\n";
+    const CountCase cases[] = {
+        {"1,5 0 0 0 0 0 1 0", 0, "cmatinv: m.txt:1:2: not a number: \",5\"\n"},
+        {"(1 2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:4: not a number: \"2)\"\n"},
+        {"(1;2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \";2)\"\n"},
+        {"(1.2.3, 4) 5 6 7 8", 0, "cmatinv: m.txt:1:5: not a number: \".3,\"\n"},
+        {"( , 2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \",\"\n"},
+        {"(1, ) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:5: not a number: \")\"\n"},
+        {"(1,2 3) 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \"3)\"\n"},
+        {"((1,2),(3,4)) 5 6 7 8", 0, "cmatinv: m.txt:1:2: not a number: \"(1,2),(3,4))\"\n"},
+        {"(+ 1, 2)", 0, "cmatinv: m.txt:1:2: not a number: \"+\"\n"},
+        // Never after a bare real part.
+        {"1 (2,3) 4 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \"(2,3)\"\n"},
+        {"(1,2) 3 (4,5) 6 7 8 9", 0, "cmatinv: m.txt:1:9: not a number: \"(4,5)\"\n"},
+        // Nothing joins two entries.
+        {"(1,2),(3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \",(3,4)\"\n"},
+        {"(1,2)) 3 4 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \")\"\n"},
+        {"(1 , 2 )\n(3 , 4 )\n(5 , 6 )\n(7 , x )\n", 0,
+         "cmatinv: m.txt:4:6: not a number: \"x\"\n"},
+        {"(1,2) (3,4) (5,6) (7,8", 0, cut_short},
+        {"(1,2) (3,4) (5,6) (7,\n", 0, cut_short},
+        {"(1,2) (3,4) (5,6) (", 0, cut_short},
+        {"(", 0, cut_short},
+        // A count that fits no n, in entries as in numbers.
+        {"(1,2) (3,4) (5,6)", 0, std::string("cmatinv: m.txt holds 6 numbers") + NEEDS},
+        {"(1,2) (3,4) (5,6) 7", 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(read_named(c.file));
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        EXPECT_FALSE(ws_->input_file.stream) << "left open";
     }
 }
 
@@ -739,6 +820,15 @@ TEST_F(ReadMatrixTest, NamedInputFileServesTheInputStage) {
     EXPECT_TRUE(stopped_);
     EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
     EXPECT_EQ("cmatinv: m.txt:2:3: a[1][2].i: out of range: \"-1e400\"\n", err());
+
+    // So is one in parentheses.
+    ASSERT_TRUE(read_named("(1, 2) (3, 1e400)\n(5,6)(7,8)\n"));
+    ws_->n = 2;
+    ws_->method = 2;
+    call_read_matrix();
+    EXPECT_TRUE(stopped_);
+    EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
+    EXPECT_EQ("cmatinv: m.txt:1:12: a[1][2].i: out of range: \"1e400)\"\n", err());
 }
 
 TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialogue) {
