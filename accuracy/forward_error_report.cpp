@@ -14,7 +14,7 @@
 // Usage: forward_error_report [--subset]
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
 //             instead of every n from 2 to 20 and five of each (twenty exactly singular,
-//             ten nearly singular)
+//             ten nearly singular, the one growth 2^(n-1))
 // Output, one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
@@ -66,6 +66,9 @@ enum class Family {
     NEARLY_SINGULAR,    // B C plus 10^-k times a Gaussian matrix, k from 4 to 14
     WIDE_SPREAD,        // rows and columns times 10^k, k from -150 to 150, or every part
                         // 10^k with k from -300 to 300
+    GROWTH,             // 1 on the diagonal, -1 below it, 1 in the last column: growth 2^(n-1)
+    GROWTH_PHASES,      // the same with each -1 turned by e^(i t), t uniform in [-0.3, 0.3]
+    GROWTH_PERTURBED,   // the same plus 10^-10 times a Gaussian matrix
     REPORTED,           // the three matrices of the report that began this verdict
 };
 
@@ -94,6 +97,9 @@ const FamilyInfo FAMILIES[] = {
     {Family::SINGULAR, "exactly singular", 4 * SAMPLES},
     {Family::NEARLY_SINGULAR, "nearly singular", 2 * SAMPLES},
     {Family::WIDE_SPREAD, "entries spread over 1e-300 .. 1e300"},
+    {Family::GROWTH, "growth 2^(n-1)", 1},  // one matrix of each n: there is no other
+    {Family::GROWTH_PHASES, "growth, -1s turned by e^(i t)"},
+    {Family::GROWTH_PERTURBED, "growth, plus 1e-10 x Gaussian"},
     {Family::REPORTED, "the reported three"},
 };
 
@@ -293,6 +299,22 @@ Dense make_matrix(Family family, int n, int sample, Generator& g) {
             for (Z& z : a) {
                 const double re = power_of_ten(uniform_int(g, -300, 300)) * (g.unit() - 0.5);
                 z = {re, power_of_ten(uniform_int(g, -300, 300)) * (g.unit() - 0.5)};
+            }
+            return a;
+        case Family::GROWTH:
+            return growth_factor_matrix(n);
+        case Family::GROWTH_PHASES:
+            a = growth_factor_matrix(n);
+            for (int row = 0; row < n; ++row) {
+                for (int col = 0; col < row; ++col) {
+                    at(row, col) *= g.small_phase(0.3);
+                }
+            }
+            return a;
+        case Family::GROWTH_PERTURBED:
+            a = growth_factor_matrix(n);
+            for (Z& z : a) {
+                z += 1e-10 * g.gaussian();
             }
             return a;
         case Family::REPORTED:
