@@ -184,33 +184,30 @@ def error(inverse, x, n):
     return worst
 
 
-def words_after(line, tag):
-    fields = line.split()
-    assert fields[0] == tag, line
-    return fields[1:]
-
-
 def read_dump(stream):
+    """The family names and the records: each an M line and what follows it up to the next,
+    its matrices (A, and X and E for an admitted one) as words and its printed determinants
+    (P) as texts by name."""
     families = []
     records = []
-    lines = iter(stream)
-    for line in lines:
+    for line in stream:
         if line.startswith("# families:"):
             families = [f.strip() for f in line[len("# families:"):].split(";") if f.strip()]
             continue
-        if not line.startswith("M "):
-            continue
-        _, family, n, sample, outcome, normwise, settled, ratio, d_min, d_max = line.split()
-        n = int(n)
-        a_words = words_after(next(lines), "A")
-        admitted = not outcome.startswith("refused")
-        x_words = words_after(next(lines), "X") if admitted else None
-        records.append({
-            "family": int(family), "n": n, "sample": int(sample), "outcome": outcome,
-            "normwise": normwise == "1", "settled": settled == "1",
-            "ratio": as_fraction(ratio), "d_min": as_fraction(d_min),
-            "d_max": as_fraction(d_max), "a_words": a_words, "x_words": x_words,
-        })
+        tag, _, rest = line.rstrip("\n").partition(" ")
+        if tag == "M":
+            family, n, sample, outcome, normwise, settled, ratio, d_min, d_max = rest.split()
+            records.append({
+                "family": int(family), "n": int(n), "sample": int(sample), "outcome": outcome,
+                "normwise": normwise == "1", "settled": settled == "1",
+                "ratio": as_fraction(ratio), "d_min": as_fraction(d_min),
+                "d_max": as_fraction(d_max), "words": {}, "printed": {},
+            })
+        elif tag in ("A", "X", "E"):
+            records[-1]["words"][tag] = rest.split()
+        elif tag == "P":
+            which, _, text = rest.partition(" ")
+            records[-1]["printed"][which] = text
     return families, records
 
 
@@ -267,8 +264,8 @@ def main():
         if outcome.startswith("refused"):
             counts[family]["refused"] += 1
             continue
-        a = matrix(rec["a_words"], n)
-        x = matrix(rec["x_words"], n)
+        a = matrix(rec["words"]["A"], n)
+        x = matrix(rec["words"]["X"], n)
         inverse = exact_inverse(a, n)
         err = error(inverse, x, n)
         accurate = err is not INFINITE and err <= ACCURATE

@@ -4,8 +4,10 @@
 //
 // Each matrix goes through a run's own stages: invert_and_report on a workspace (the
 // determinant gate, the elimination, the back substitution, the error product and the check
-// of the inverse), its screen text sent to /dev/null and its result files to a temporary
-// folder; the outcome is read from the run's error lines. Beside it, for the report's
+// of the inverse), its screen text kept in memory and its result files sent to a temporary
+// folder; the outcome is read from the run's error lines, and the determinants the run
+// printed (of the input, the inverse and the error matrix) from its screen text, as the user
+// reads them. Beside it, for the report's
 // threshold table, the parts of the verdict: the residual test alone (inverse_is_accurate),
 // the smallest and largest diagonal entry of |A| |X|, whether the plain residual settles the
 // verdict, and the double-length error ratio, which is formed here for every finite inverse
@@ -19,6 +21,10 @@
 //   M family n sample outcome normwise settled ratio d_min d_max
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
 //   X the same for the inverse (admitted matrices only)
+//   E the same for the error matrix A X as the run formed it (admitted matrices only)
+//   P which re , im   a determinant as the run printed it, which one of input, inverse and
+//                     error (the last two for admitted matrices only), re and im its two
+//                     number texts as they stand between the parentheses
 // with every double as the 16 hexadecimal digits of its bits (ratio, d_min and d_max too),
 // and outcome one of passes, not-finite, not-accurate, singular, refused-determinant,
 // refused-pivot.
@@ -30,6 +36,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numeric/check_inverse.hpp"
@@ -396,8 +403,58 @@ bool is_finite(const ComplexMatrix& m, int n) {
     return true;
 }
 
+// The screen text of the runs, in memory, so that what a run printed can be read back.
+class ScreenText {
+public:
+    ScreenText() : stream_(open_memstream(&text_, &size_)) {
+        if (stream_ == nullptr) {
+            std::perror("forward_error_report: screen text");
+            std::exit(2);
+        }
+    }
+    ScreenText(const ScreenText&) = delete;
+    ScreenText& operator=(const ScreenText&) = delete;
+    ~ScreenText() {
+        std::fclose(stream_);
+        std::free(text_);
+    }
+
+    std::FILE* stream() const { return stream_; }
+    // What was written since the last call; valid until the next write.
+    std::string_view since_last_call() {
+        std::fflush(stream_);
+        const std::string_view text(text_ + start_, size_ - start_);
+        start_ = size_;
+        return text;
+    }
+
+private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t start_ = 0;
+    std::FILE* stream_;
+};
+
+// Writes the P line of the determinant the run printed after "<D>eterminant of `which`
+// matrix" ("Determinant of input matrix", and "Error:  determinant of input matrix" when the
+// gate refuses): the text between the parentheses after it. A run that did not print it ends
+// the report, since its tables would then be wrong.
+void print_printed_determinant(std::string_view screen, const char* which) {
+    const std::string label = std::string("eterminant of ") + which + " matrix";
+    const std::size_t at = screen.find(label);
+    const std::size_t open = screen.find('(', at);
+    const std::size_t close = screen.find(')', open);
+    if (at == std::string_view::npos || close == std::string_view::npos) {
+        std::fprintf(stderr, "forward_error_report: no determinant of the %s in a run's text\n",
+                     which);
+        std::exit(2);
+    }
+    const std::string_view text = screen.substr(open + 1, close - open - 1);
+    std::printf("P %s %.*s\n", which, static_cast<int>(text.size()), text.data());
+}
+
 // One run on the matrix, and its record.
-void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
+void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n, int sample) {
     const char* outcome = nullptr;
     if (run_on_matrix(ws, a, n)) {
         outcome = outcome_of(ws);
@@ -436,6 +493,14 @@ void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
     print_matrix('A', ws.a_copy, n);
     if (admitted) {
         print_matrix('X', ws.inv, n);
+        print_matrix('E', ws.err_mat, n);
+    }
+    ws.io.out.flush();
+    const std::string_view text = screen.since_last_call();
+    print_printed_determinant(text, "input");
+    if (admitted) {
+        print_printed_determinant(text, "inverse");
+        print_printed_determinant(text, "error");
     }
 }
 
@@ -456,7 +521,8 @@ int main(int argc, char** argv) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     {
         const RunFolder folder("forward_error_report");
-        static cmatinv::Workspace ws(nullptr, sink, sink);
+        ScreenText screen;
+        static cmatinv::Workspace ws(nullptr, screen.stream(), sink);
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {
             std::printf(" %s;", f.name);
@@ -471,7 +537,7 @@ int main(int argc, char** argv) {
                 for (int which = 0; which < 3; ++which) {
                     int n = 0;
                     const Dense a = reported_matrix(which, n);
-                    report(ws, family, a, n, which);
+                    report(ws, screen, family, a, n, which);
                 }
                 ++family;
                 continue;
@@ -485,7 +551,7 @@ int main(int argc, char** argv) {
                     // Drawn whether or not it is reported, so the streams stay in step.
                     const Dense a = make_matrix(info.family, n, sample, g);
                     if (wanted && (sample == 0 || !subset)) {
-                        report(ws, family, a, n, sample);
+                        report(ws, screen, family, a, n, sample);
                     }
                 }
             }
