@@ -7,11 +7,11 @@
 // of the inverse), its screen text kept in memory and its result files sent to a temporary
 // folder; the outcome is read from the run's error lines, and the determinants the run
 // printed (of the input, the inverse and the error matrix) from its screen text, as the user
-// reads them. Beside it, for the report's
-// threshold table, the parts of the verdict: the residual test alone (inverse_is_accurate),
-// the smallest and largest diagonal entry of |A| |X|, whether the plain residual settles the
-// verdict, and the double-length error ratio, which is formed here for every finite inverse
-// whether the run needed it or not.
+// reads them. Beside it, for every finite inverse, the parts of the verdict, so that the
+// report can tell who flagged an inverse and table the verdict at other limits: the residual
+// test alone (inverse_is_accurate), the smallest and largest diagonal entry of |A| |X|,
+// whether the plain residual settles the estimate, and the double-length error ratio, formed
+// here whether the run needed it or not.
 //
 // Usage: forward_error_report [--subset]
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
@@ -471,7 +471,7 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
     bool settled = false;
     if (finite) {
         normwise = inverse_is_accurate(ws);
-        settled = normwise && plain_residual_settles(ws);
+        settled = plain_residual_settles(ws);
         double d[MAX_DIM];
         abs_product_diagonal(ws.a_copy, ws.inv, n, d);
         d_min = d[0];
