@@ -32,13 +32,18 @@ d I on the left (d the determinant of A', up to sign) and d inv(A') on the right
 determinant: the same elimination of the rows below each pivot alone, its last pivot the
 determinant of A' with its sign of the row exchanges, times the powers of two of D_r and D_c.
 
-Usage: exact_inverse.py [--check] [--detail] < dump
+Usage: exact_inverse.py [--check] [--check-determinants] [--detail] < dump
   --check   exit 1 when a run ends with status 0 and an error above 1e-3, when the
             forward-error verdict flags an accurate inverse (a false alarm), or when an
             exactly singular matrix reaches the verdict without being flagged; an accurate
             inverse flagged by the residual test alone is counted, not failed
+  --check-determinants
+            exit 1 when a printed determinant reads 0 or is not finite while the exact one
+            is finite and nonzero, and list each (a flag of its own: a program that forms
+            its determinants in plain double prints 0 or a NaN where they underflow or
+            overflow, and fails it)
   --detail  one line per admitted matrix, and one per accurate inverse the residual test
-            flags
+            flags or printed determinant that reads 0 or is not finite
 """
 
 import re as regex
@@ -298,14 +303,17 @@ def verdict_flag(record, x, limit=LIMIT):
     return None
 
 
-def flagged_by(record, x):
+def flagged_by(record, x, name):
     """Who flagged an inverse the run flagged: the first part of the forward-error verdict that
-    fails, else the residual test, when it fails; "nothing recorded" when neither does, which
-    the recorded parts cannot explain."""
+    fails, else the residual test. When neither fails, the recorded parts do not explain the
+    run's outcome and no table of them can be right: the report ends."""
     flag = verdict_flag(record, x)
     if flag is not None:
         return flag
-    return "residual test" if not record["normwise"] else "nothing recorded"
+    if not record["normwise"]:
+        return "residual test"
+    sys.exit("exact_inverse.py: %s: %s, but no recorded part of the verdict fails" % (
+        name, record["outcome"]))
 
 
 FALSE_ALARM_CAUSES = ["residual test", "diagonal below 1/2", "estimate"]
@@ -398,8 +406,9 @@ def triple(values, form=str):
     return " / ".join(form(values[which]) for which in DETERMINANTS)
 
 
-def tables(families, records, detail):
-    """Prints the tables of one report and returns (problems, determinant problems)."""
+def tables(families, records, detail, list_determinants):
+    """Prints the tables of one report and returns (problems, determinant problems); the
+    determinant problems are listed one by one with list_determinants."""
     rows = [Family(name) for name in families]
     singular_reaching = 0
     singular_flagged = 0
@@ -473,11 +482,8 @@ def tables(families, records, detail):
             if err is not INFINITE:
                 row.worst0 = larger(row.worst0, err)
         else:
-            cause = flagged_by(rec, x)
-            if cause == "nothing recorded":
-                problems.append("%s: %s, but no recorded part of the verdict fails" % (
-                    name, outcome))
-            elif accurate:
+            cause = flagged_by(rec, x, name)
+            if accurate:
                 row.false_alarms[cause] += 1
                 said = "%s: %s by the %s, but the error is %s" % (name, outcome, cause, show(err))
                 if cause != "residual test":
@@ -561,23 +567,35 @@ def tables(families, records, detail):
     print("Finite inverses whose diagonal of |A| |X| passes: %d settled by the plain residual"
           " (their double-length estimate at most %s), %d need the double-length residual." % (
               settled, show_worst(settled_worst), double_length))
-    if notes or problems or determinant_problems:
+    print("Printed determinants that read 0 or are not finite while the exact one is finite"
+          " and nonzero: %d%s." % (len(determinant_problems), "" if list_determinants else
+                                   " (listed with --detail or --check-determinants)"))
+    if notes or problems or (list_determinants and determinant_problems):
         print()
     for note in notes:
         print("NOTE: " + note)
     for problem in problems:
         print("PROBLEM: " + problem)
-    for problem in determinant_problems:
+    for problem in determinant_problems if list_determinants else []:
         print("DETERMINANT: " + problem)
     return problems, determinant_problems
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    detail = "--detail" in sys.argv[1:]
+    options = sys.argv[1:]
+    known = ["--check", "--check-determinants", "--detail"]
+    if any(option not in known for option in options):
+        print("usage: exact_inverse.py [--check] [--check-determinants] [--detail] < dump",
+              file=sys.stderr)
+        return 2
+    check = "--check" in options
+    check_determinants = "--check-determinants" in options
+    detail = "--detail" in options
     families, records = read_dump(sys.stdin)
-    problems, _ = tables(families, records, detail)
-    return 1 if check and problems else 0
+    problems, determinant_problems = tables(families, records, detail,
+                                            detail or check_determinants)
+    failed = (check and problems) or (check_determinants and determinant_problems)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
