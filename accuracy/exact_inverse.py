@@ -33,6 +33,8 @@ determinant: the same elimination of the rows below each pivot alone, its last p
 determinant of A' with its sign of the row exchanges, times the powers of two of D_r and D_c.
 
 Usage: exact_inverse.py [--check] [--check-determinants] [--detail] < dump
+  The dump may hold several reports one after the other, each made with its own run options
+  (forward_error_report --option=NAME); each is tabled on its own under its options.
   --check   exit 1 when a run ends with status 0 and an error above 1e-3, when the
             forward-error verdict flags an accurate inverse (a false alarm), or when an
             exactly singular matrix reaches the verdict without being flagged; an accurate
@@ -263,14 +265,18 @@ def error(inverse, x, n):
 
 
 def read_dump(stream):
-    """The family names and the records: each an M line and what follows it up to the next,
-    its matrices (A, and X and E for an admitted one) as words and its printed determinants
-    (P) as texts by name."""
-    families = []
-    records = []
+    """The reports of the dump, each begun by its "# run options:" line (reports made with
+    other run options may follow one another), as a list of (options, family names, records).
+    A record is an M line and what follows it up to the next: its matrices (A, and X and E
+    for an admitted one) as words and its printed determinants (P) as texts by name."""
+    reports = []
     for line in stream:
+        if line.startswith("# run options:"):
+            reports.append((line[len("# run options:"):].strip(), [], []))
+            continue
+        _, families, records = reports[-1]
         if line.startswith("# families:"):
-            families = [f.strip() for f in line[len("# families:"):].split(";") if f.strip()]
+            families += [f.strip() for f in line[len("# families:"):].split(";") if f.strip()]
             continue
         tag, _, rest = line.rstrip("\n").partition(" ")
         if tag == "M":
@@ -286,7 +292,7 @@ def read_dump(stream):
         elif tag == "P":
             which, _, text = rest.partition(" ")
             records[-1]["printed"][which] = text
-    return families, records
+    return reports
 
 
 def verdict_flag(record, x, limit=LIMIT):
@@ -591,10 +597,13 @@ def main():
     check = "--check" in options
     check_determinants = "--check-determinants" in options
     detail = "--detail" in options
-    families, records = read_dump(sys.stdin)
-    problems, determinant_problems = tables(families, records, detail,
-                                            detail or check_determinants)
-    failed = (check and problems) or (check_determinants and determinant_problems)
+    failed = False
+    for k, (run_options, families, records) in enumerate(read_dump(sys.stdin)):
+        print("%sRun options: %s" % ("\n" if k else "", run_options))
+        print()
+        problems, determinant_problems = tables(families, records, detail,
+                                                detail or check_determinants)
+        failed = failed or (check and problems) or (check_determinants and determinant_problems)
     return 1 if failed else 0
 
 

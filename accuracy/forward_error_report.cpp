@@ -13,11 +13,14 @@
 // whether the plain residual settles the estimate, and the double-length error ratio, formed
 // here whether the run needed it or not.
 //
-// Usage: forward_error_report [--subset]
+// Usage: forward_error_report [--subset] [--option=NAME]...
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
 //             instead of every n from 2 to 20 and five of each (twenty exactly singular,
 //             ten nearly singular, the one growth 2^(n-1))
-// Output, one matrix after the other:
+//   --option=NAME
+//             every run with the run option NAME (take_run_option); the program has none yet
+// Output: "# run options: " and the names given (or "none"), "# families: " and their names,
+// each followed by ";", then one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
 //   X the same for the inverse (admitted matrices only)
@@ -355,6 +358,15 @@ Dense reported_matrix(int which, int& n) {
     return {1.0, 1e155, 2.0, 3e155};
 }
 
+// Takes the run option `name` (--option=NAME) for every run of the report. The program has no
+// run options yet, so every name is refused. When it has them, this is where a name fills
+// the run's options struct, which run_on_matrix then hands to the run, so that a second
+// report of every family can be made with them and tabled beside the first.
+bool take_run_option(const char* name) {
+    static_cast<void>(name);
+    return false;
+}
+
 // The outcome from the run's error lines; any other line ends the report.
 const char* outcome_of(const Workspace& ws) {
     if (ws.error_lines.empty()) {
@@ -510,11 +522,21 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
 int main(int argc, char** argv) {
     using namespace cmatinv::bench;
     bool subset = false;
+    std::string options;
+    constexpr std::string_view OPTION = "--option=";
     for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--subset") == 0) {
+        const std::string_view arg = argv[k];
+        if (arg == "--subset") {
             subset = true;
+        } else if (arg.starts_with(OPTION) && take_run_option(argv[k] + OPTION.size())) {
+            options += " ";
+            options += arg.substr(OPTION.size());
+        } else if (arg.starts_with(OPTION)) {
+            std::fprintf(stderr, "forward_error_report: no run option %s\n",
+                         argv[k] + OPTION.size());
+            return 2;
         } else {
-            std::fprintf(stderr, "usage: forward_error_report [--subset]\n");
+            std::fprintf(stderr, "usage: forward_error_report [--subset] [--option=NAME]...\n");
             return 2;
         }
     }
@@ -523,6 +545,7 @@ int main(int argc, char** argv) {
         const RunFolder folder("forward_error_report");
         ScreenText screen;
         static cmatinv::Workspace ws(nullptr, screen.stream(), sink);
+        std::printf("# run options:%s\n", options.empty() ? " none" : options.c_str());
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {
             std::printf(" %s;", f.name);
