@@ -45,6 +45,16 @@ constexpr std::string_view HELP =
     "\n"
     "See cmatinv(1).\n";
 
+// As the GNU tools give theirs: the name and version, then who holds the copyright and under
+// which licence. No address: the program is not a way to reach anyone.
+constexpr std::string_view VERSION_TEXT =
+    "cmatinv " CMATINV_VERSION
+    "\n"
+    "Copyright (C) 2026 the cmatinv authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 bool asks_for_help(std::string_view argument) {
 #if defined(_WIN32)
     if (argument == "/?") {
@@ -103,7 +113,7 @@ int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err) {
         return refuse(command_line, err);
     }
     ConsoleOutput console(out);
-    console.write(command_line.request == Request::HELP ? HELP : "cmatinv " CMATINV_VERSION "\n");
+    console.write(command_line.request == Request::HELP ? HELP : VERSION_TEXT);
     console.flush();
     if (console.error() == 0) {
         return 0;

@@ -22,7 +22,7 @@ struct CommandLine {
 CommandLine read_command_line(int argc, const char* const* argv);
 
 // Answers what the command line asked for other than a run: --help with the usage text, or
-// --version with "cmatinv <version>", on `out`; a refused command line with its reason on
+// --version with "cmatinv <version>" and the copyright and licence lines, on `out`; a refused command line with its reason on
 // `err`. Returns the exit status: 0, or 1 when refused or the text could not be written
 // (then said on `err`).
 int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err);

@@ -982,7 +982,13 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     const std::string help_end =
         "  --             end of the options: FILE may begin with -\n\n"
         "See cmatinv(1).\n";
-    const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const std::string version =
+        "cmatinv " CMATINV_PROJECT_VERSION
+        "\n"
+        "Copyright (C) 2026 the cmatinv authors.\n"
+        "License MIT: <https://opensource.org/licenses/MIT>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n";
     const std::string try_help = "Try 'cmatinv --help' for more information.\n";
     const std::string needs =
         "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
