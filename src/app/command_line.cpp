@@ -17,7 +17,7 @@ namespace {
 #endif
 
 constexpr std::string_view HELP =
-    "Usage: cmatinv [FILE]\n"
+    "Usage: cmatinv [--] [FILE]\n"
     "  or:  cmatinv --help | --version\n"
     "\n"
     "Inverts a square complex matrix of dimension 2 to 20 by Gaussian elimination\n"

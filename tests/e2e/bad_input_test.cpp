@@ -978,7 +978,8 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         std::string err;
         bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
-    const std::string help_start = "Usage: cmatinv [FILE]\n  or:  cmatinv --help | --version\n\n";
+    const std::string help_start =
+        "Usage: cmatinv [--] [FILE]\n  or:  cmatinv --help | --version\n\n";
     const std::string help_end =
         "  --             end of the options: FILE may begin with -\n\n"
         "See cmatinv(1).\n";
