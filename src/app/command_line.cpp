@@ -17,7 +17,7 @@ namespace {
 #endif
 
 constexpr std::string_view HELP =
-    "Usage: cmatinv [--] [FILE]\n"
+    "Usage: cmatinv [--no-wait] [--] [FILE]\n"
     "  or:  cmatinv --help | --version\n"
     "\n"
     "Inverts a square complex matrix of dimension 2 to 20 by Gaussian elimination\n"
@@ -34,11 +34,13 @@ constexpr std::string_view HELP =
     "\n"
     "Writes in the current directory, with CR LF line ends: inv_data.out (the\n"
     "inverse), inv_err.out (input x inverse, the error check) and, with keyboard\n"
-    "entry, inv_data.in (the typed matrix). At a terminal it waits for one key.\n"
+    "entry, inv_data.in (the typed matrix). When the run is complete and standard\n"
+    "output is a terminal, it waits for one key, unless --no-wait is given.\n"
     "\n"
     "Exit status: 0 when the inverse is right and everything was written;\n"
     "1 otherwise, with the reason on standard error.\n"
     "\n"
+    "  --no-wait      end a complete run without waiting for a key\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: FILE may begin with -\n"
@@ -80,6 +82,14 @@ int refuse(const CommandLine& command_line, std::FILE* err) {
     return 1;
 }
 
+// A command line answered without a run: no file, no options of the run.
+CommandLine answered_at_once(Request request, const char* option = nullptr) {
+    CommandLine command_line;
+    command_line.request = request;
+    command_line.option = option;
+    return command_line;
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, const char* const* argv) {
@@ -91,18 +101,20 @@ CommandLine read_command_line(int argc, const char* const* argv) {
         if (!options_ended && argument == "--") {
             options_ended = true;
         } else if (!options_ended && asks_for_help(argument)) {
-            return {Request::HELP, nullptr, nullptr};
+            return answered_at_once(Request::HELP);
         } else if (!options_ended && (argument == "--version" || argument == "-V")) {
-            return {Request::VERSION, nullptr, nullptr};
+            return answered_at_once(Request::VERSION);
+        } else if (!options_ended && argument == "--no-wait") {
+            command_line.options.no_wait = true;
         } else if (!options_ended && argument.starts_with('-')) {
-            return {Request::UNKNOWN_OPTION, nullptr, argv[k]};
+            return answered_at_once(Request::UNKNOWN_OPTION, argv[k]);
         } else if (++operands == 1) {
             command_line.file = argv[k];
         }
     }
     // Counted to the end: an option after the operands still decides.
     if (operands > 1) {
-        return {Request::TWO_FILES, nullptr, nullptr};
+        return answered_at_once(Request::TWO_FILES);
     }
     return command_line;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "workspace/options.hpp"
+
 namespace cmatinv {
 
 // What the command line asks for. --help (-h) and --version (-V) are answered at once, without
@@ -13,18 +15,19 @@ struct CommandLine {
     Request request = Request::RUN;
     const char* file = nullptr;    // the operand, when there is one (RUN)
     const char* option = nullptr;  // the option refused (UNKNOWN_OPTION)
+    Options options;               // what the run is asked to do otherwise (RUN)
 };
 
 // The options are taken in order and the first that asks for help or the version, or is
-// unknown, decides; "--" ends them, and every argument after it is an operand, as is every
-// argument that does not begin with "-". On Windows "/?" asks for help as well. More than one
-// operand is refused.
+// unknown, decides; an option of the run (--no-wait) is noted and the reading goes on. "--"
+// ends the options, and every argument after it is an operand, as is every argument that does
+// not begin with "-". On Windows "/?" asks for help as well. More than one operand is refused.
 CommandLine read_command_line(int argc, const char* const* argv);
 
 // Answers what the command line asked for other than a run: --help with the usage text, or
-// --version with "cmatinv <version>" and the copyright and licence lines, on `out`; a refused command line with its reason on
-// `err`. Returns the exit status: 0, or 1 when refused or the text could not be written
-// (then said on `err`).
+// --version with "cmatinv <version>" and the copyright and licence lines, on `out`; a refused
+// command line with its reason on `err`. Returns the exit status: 0, or 1 when refused or the text
+// could not be written (then said on `err`).
 int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err);
 
 }  // namespace cmatinv

@@ -979,7 +979,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
     const std::string help_start =
-        "Usage: cmatinv [--] [FILE]\n  or:  cmatinv --help | --version\n\n";
+        "Usage: cmatinv [--no-wait] [--] [FILE]\n  or:  cmatinv --help | --version\n\n";
     const std::string help_end =
         "  --             end of the options: FILE may begin with -\n\n"
         "See cmatinv(1).\n";
@@ -1020,6 +1020,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"m", "--no-wait"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
         // Two numbers are a count like any other, not a matrix of dimension 1.

@@ -151,12 +151,13 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
 
 // ---- the command line ----
 
-TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
+TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
     struct Case {
         std::vector<const char*> arguments;  // after the program's name
         Request request;
-        const char* file;    // the operand taken, or none
-        const char* option;  // the option refused, or none
+        const char* file;      // the operand taken, or none
+        const char* option;    // the option refused, or none
+        bool no_wait = false;  // --no-wait taken for the run
     };
     const Case cases[] = {
         {{}, Request::RUN, nullptr, nullptr},
@@ -185,6 +186,17 @@ TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
         {{"--", "--"}, Request::RUN, "--", nullptr},
         {{"--"}, Request::RUN, nullptr, nullptr},
         {{"help"}, Request::RUN, "help", nullptr},
+        // --no-wait is an option of the run, before or after the file, and decides nothing.
+        {{"--no-wait"}, Request::RUN, nullptr, nullptr, true},
+        {{"--no-wait", "m.txt"}, Request::RUN, "m.txt", nullptr, true},
+        {{"m.txt", "--no-wait"}, Request::RUN, "m.txt", nullptr, true},
+        {{"--no-wait", "--no-wait"}, Request::RUN, nullptr, nullptr, true},
+        {{"--no-wait", "--help"}, Request::HELP, nullptr, nullptr},
+        {{"--no-wait", "-x"}, Request::UNKNOWN_OPTION, nullptr, "-x"},
+        {{"--no-wait", "a", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"--", "--no-wait"}, Request::RUN, "--no-wait", nullptr},
+        {{"--no-wait=1"}, Request::UNKNOWN_OPTION, nullptr, "--no-wait=1"},
+        {{"--nowait"}, Request::UNKNOWN_OPTION, nullptr, "--nowait"},
     // "/?" is help on Windows alone; elsewhere a name like any other.
 #if defined(_WIN32)
         {{"/?"}, Request::HELP, nullptr, nullptr},
@@ -206,19 +218,22 @@ TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
                   c.file == nullptr ? "<none>" : std::string(c.file));
         EXPECT_EQ(got.option == nullptr ? "<none>" : std::string(got.option),
                   c.option == nullptr ? "<none>" : std::string(c.option));
+        EXPECT_EQ(got.options.no_wait, c.no_wait);
     }
 }
 
 TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
+    CommandLine version;
+    version.request = Request::VERSION;
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     test_support::MemoryStream err;
-    EXPECT_EQ(answer({Request::VERSION}, full, err.stream()), 1);
+    EXPECT_EQ(answer(version, full, err.stream()), 1);
     std::fclose(full);
     EXPECT_EQ(err.text(), "cmatinv: cannot write standard output: No space left on device\n");
 
     test_support::MemoryStream out;
-    EXPECT_EQ(answer({Request::VERSION}, out.stream(), err.stream()), 0);
+    EXPECT_EQ(answer(version, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
 }
 
