@@ -186,6 +186,8 @@ TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
         {{"--", "--"}, Request::RUN, "--", nullptr},
         {{"--"}, Request::RUN, nullptr, nullptr},
         {{"help"}, Request::RUN, "help", nullptr},
+        // An empty argument is a file's name like any other, which the run then refuses.
+        {{""}, Request::RUN, "", nullptr},
         // --no-wait is an option of the run, before or after the file, and decides nothing.
         {{"--no-wait"}, Request::RUN, nullptr, nullptr, true},
         {{"--no-wait", "m.txt"}, Request::RUN, "m.txt", nullptr, true},
@@ -235,6 +237,58 @@ TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
     test_support::MemoryStream out;
     EXPECT_EQ(answer(version, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
+}
+
+// A name is given to the system as it is: one that ends in "/" asks for a folder. On the
+// command line it ends the run before anything is printed, with its cause on standard error; in
+// the dialogue it gets "Input file error" after the prompt for the name.
+TEST(NamedInputFile, NameEndingInASlashAsksForAFolder) {
+    const std::string file_error =
+        "\n Input filename.  Format is free, but no header lines allowed. "
+        "\nInput file error \n";
+    struct Case {
+        const char* name;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"m.txt/", "cmatinv: cannot open m.txt/: Not a directory\n"},
+        {"d/", "cmatinv: cannot open d/: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.name + "'");
+        for (const bool on_command_line : {true, false}) {
+            SCOPED_TRACE(on_command_line ? "on the command line" : "typed");
+            const test_support::InTempDir dir;
+            std::FILE* file = std::fopen("m.txt", "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("1 0 0 0 0 0 1 0\n", file);
+            std::fclose(file);
+            std::filesystem::create_directory("d");
+            std::string answers = on_command_line ? "" : std::string("2 2 ") + c.name + "\n";
+            std::FILE* in = answers.empty() ? std::fopen("/dev/null", "r")
+                                            : fmemopen(answers.data(), answers.size(), "r");
+            test_support::MemoryStream out;
+            test_support::MemoryStream err;
+            RunEnd end{};
+            {
+                Workspace ws(in, out.stream(), err.stream());
+                if (on_command_line) {
+                    ws.named_file.named = true;
+                    ws.named_file.name = c.name;
+                }
+                end = run_to_end(ws);
+            }
+            std::fclose(in);
+            EXPECT_FALSE(end.completed);
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(err.text(), c.err);
+            if (on_command_line) {
+                EXPECT_EQ(out.text(), "");
+            } else {
+                EXPECT_TRUE(out.text().ends_with(ASK_METHOD + file_error)) << out.text();
+            }
+        }
+    }
 }
 
 // ---- the end of a run ----
