@@ -57,13 +57,14 @@ constexpr std::string_view VERSION_TEXT =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-bool asks_for_help(std::string_view argument) {
-#if defined(_WIN32)
-    if (argument == "/?") {
-        return true;
+// The option `argument` names, or none.
+const CommandLineOption* option_named(std::string_view argument) {
+    for (const CommandLineOption& option : COMMAND_LINE_OPTIONS) {
+        if (option.name == argument) {
+            return &option;
+        }
     }
-#endif
-    return argument == "--help" || argument == "-h";
+    return nullptr;
 }
 
 // The refusal of a command line on `err`, as the GNU tools word theirs.
@@ -98,14 +99,20 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     bool options_ended = false;
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument = argv[k];
-        if (!options_ended && argument == "--") {
-            options_ended = true;
-        } else if (!options_ended && asks_for_help(argument)) {
-            return answered_at_once(Request::HELP);
-        } else if (!options_ended && (argument == "--version" || argument == "-V")) {
-            return answered_at_once(Request::VERSION);
-        } else if (!options_ended && argument == "--no-wait") {
-            command_line.options.no_wait = true;
+        const CommandLineOption* option = options_ended ? nullptr : option_named(argument);
+        if (option != nullptr) {
+            switch (option->meaning) {
+                case OptionMeaning::END_OF_OPTIONS:
+                    options_ended = true;
+                    break;
+                case OptionMeaning::HELP:
+                    return answered_at_once(Request::HELP);
+                case OptionMeaning::VERSION:
+                    return answered_at_once(Request::VERSION);
+                case OptionMeaning::NO_WAIT:
+                    command_line.options.no_wait = true;
+                    break;
+            }
         } else if (!options_ended && argument.starts_with('-')) {
             return answered_at_once(Request::UNKNOWN_OPTION, argv[k]);
         } else if (++operands == 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 #include "workspace/options.hpp"
 
@@ -16,6 +17,28 @@ struct CommandLine {
     const char* file = nullptr;    // the operand, when there is one (RUN)
     const char* option = nullptr;  // the option refused (UNKNOWN_OPTION)
     Options options;               // what the run is asked to do otherwise (RUN)
+};
+
+// What an option asks for.
+enum class OptionMeaning { END_OF_OPTIONS, HELP, VERSION, NO_WAIT };
+
+struct CommandLineOption {
+    std::string_view name;  // as the user types it
+    OptionMeaning meaning;
+};
+
+// Every option the command line takes: read_command_line knows no other, and --help, the manual
+// page and the README name each one. A new option is a row here and a field of Options.
+inline constexpr CommandLineOption COMMAND_LINE_OPTIONS[] = {
+    {"--no-wait", OptionMeaning::NO_WAIT},  // an option of the run: a field of Options
+    {"--help", OptionMeaning::HELP},        // answered at once
+    {"-h", OptionMeaning::HELP},
+#if defined(_WIN32)
+    {"/?", OptionMeaning::HELP},
+#endif
+    {"--version", OptionMeaning::VERSION},  // answered at once
+    {"-V", OptionMeaning::VERSION},
+    {"--", OptionMeaning::END_OF_OPTIONS},  // every argument after it is a file
 };
 
 // The options are taken in order and the first that asks for help or the version, or is

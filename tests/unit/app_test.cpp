@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -237,6 +238,65 @@ TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
     test_support::MemoryStream out;
     EXPECT_EQ(answer(version, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
+}
+
+// The part of `text` from `heading` up to the next `next`, or to its end; empty without the
+// heading.
+std::string section(const std::string& text, const std::string& heading, const std::string& next) {
+    const std::size_t start = text.find(heading);
+    if (start == std::string::npos) {
+        return "";
+    }
+    return text.substr(start, text.find(next, start + heading.size()) - start);
+}
+
+// Whether `text` names `name` as a word of its own, not as a part of a longer option such as
+// "--" of "--help", nor of a word.
+bool names_option(std::string_view text, std::string_view name) {
+    const auto part_of_option = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '\\';
+    };
+    for (std::size_t at = text.find(name); at != std::string_view::npos;
+         at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !part_of_option(text[at - 1])) &&
+            (end == text.size() || !part_of_option(text[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option as the manual page's source writes it: every "-" as "\-".
+std::string in_roff(std::string_view name) {
+    std::string written;
+    for (const char c : name) {
+        written += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return written;
+}
+
+// An option that --help, the manual page's OPTIONS or the README's "The command line" leaves
+// out is one a user cannot find.
+TEST(CommandLine, EveryOptionIsNamedInTheHelpTheManualPageAndTheReadme) {
+    CommandLine help;
+    help.request = Request::HELP;
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    ASSERT_EQ(answer(help, out.stream(), err.stream()), 0);
+    const std::string help_text = out.text();
+    const std::string page =
+        section(test_support::read_file(CMATINV_MANUAL_PAGE), "\n.SH OPTIONS\n", "\n.SH ");
+    const std::string readme =
+        section(test_support::read_file(CMATINV_README), "\n## The command line\n", "\n## ");
+    ASSERT_FALSE(page.empty()) << "no OPTIONS in " << CMATINV_MANUAL_PAGE;
+    ASSERT_FALSE(readme.empty()) << "no \"The command line\" in " << CMATINV_README;
+    for (const CommandLineOption& option : COMMAND_LINE_OPTIONS) {
+        SCOPED_TRACE(option.name);
+        EXPECT_TRUE(names_option(help_text, option.name)) << "not in --help";
+        EXPECT_TRUE(names_option(page, in_roff(option.name))) << "not in the manual page";
+        EXPECT_TRUE(names_option(readme, option.name)) << "not in the README";
+    }
 }
 
 // A name is given to the system as it is: one that ends in "/" asks for a folder. On the
