@@ -62,6 +62,12 @@ public:
 
     double unit() { return rng_.unit(); }
 
+    // e^(i t) with t uniform in [-t_max, t_max).
+    Z small_phase(double t_max) {
+        const double t = t_max * rng_.symmetric();
+        return {std::cos(t), std::sin(t)};
+    }
+
     // A random unitary matrix: Gram-Schmidt, done twice, on the columns of a Gaussian one.
     Dense unitary(int n) {
         Dense q(static_cast<std::size_t>(n * n));
@@ -112,5 +118,21 @@ public:
 private:
     SeededDoubles rng_;
 };
+
+// The matrix on which elimination with partial pivoting grows most: 1 on the diagonal, -1
+// below it, 1 in the last column. Every entry a pivot is chosen from has size 1, so no row is
+// exchanged, and each step doubles the last column: its last pivot is 2^(n-1), and so is the
+// determinant.
+inline Dense growth_factor_matrix(int n) {
+    Dense a(static_cast<std::size_t>(n * n));
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < row; ++col) {
+            a[row * n + col] = -1.0;
+        }
+        a[row * n + row] = 1.0;
+        a[row * n + n - 1] = 1.0;
+    }
+    return a;
+}
 
 }  // namespace cmatinv::bench

@@ -7,6 +7,7 @@
 #include "workspace/complex.hpp"
 #include "workspace/console_output.hpp"
 #include "workspace/error_lines.hpp"
+#include "workspace/options.hpp"
 #include "workspace/result_file.hpp"
 
 namespace cmatinv {
@@ -63,6 +64,8 @@ struct Workspace {
     Workspace(std::FILE* in, std::FILE* out, std::FILE* err) : io(in, out, err) {}
 
     ConsoleIo io;
+    // What the command line asked of the run.
+    Options options;
     // What the run will say on standard error at its end; any line makes the status 1.
     ErrorLines error_lines;
 

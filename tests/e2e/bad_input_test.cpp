@@ -979,11 +979,18 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         std::string err;
         bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
-    const std::string help_start = "Usage: cmatinv [FILE]\n  or:  cmatinv --help | --version\n\n";
+    const std::string help_start =
+        "Usage: cmatinv [--no-wait] [--] [FILE]\n  or:  cmatinv --help | --version\n\n";
     const std::string help_end =
         "  --             end of the options: FILE may begin with -\n\n"
         "See cmatinv(1).\n";
-    const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const std::string version =
+        "cmatinv " CMATINV_PROJECT_VERSION
+        "\n"
+        "Copyright (C) 2026 the cmatinv authors.\n"
+        "License MIT: <https://opensource.org/licenses/MIT>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n";
     const std::string try_help = "Try 'cmatinv --help' for more information.\n";
     const std::string needs =
         "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
@@ -1014,6 +1021,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"m", "--no-wait"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
         // Two numbers are a count like any other, not a matrix of dimension 1.

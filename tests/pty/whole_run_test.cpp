@@ -16,8 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pty_support.hpp"
 #include "support/read_file.hpp"
@@ -87,10 +89,10 @@ protected:
     }
 
     // In the child: the run directory, standard output in its file `stdout_file` and standard
-    // input read from its file `stdin_file` when they are given, then the program, with the
-    // input file `file` on its command line when one is given. Returns only when one of them
-    // failed.
-    void exec_program(const char* stdout_file = nullptr, const char* file = nullptr,
+    // input read from its file `stdin_file` when they are given, then the program, with
+    // `arguments` on its command line. Returns only when one of them failed.
+    void exec_program(const char* stdout_file = nullptr,
+                      const std::vector<const char*>& arguments = {},
                       const char* stdin_file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
             return;
@@ -109,7 +111,12 @@ protected:
             }
             close(in);
         }
-        execl(CMATINV_BINARY, "cmatinv", file, static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>("cmatinv")};
+        for (const char* argument : arguments) {
+            argv.push_back(const_cast<char*>(argument));
+        }
+        argv.push_back(nullptr);
+        execv(CMATINV_BINARY, argv.data());
     }
 
     fs::path dir_;
@@ -131,11 +138,12 @@ protected:
 
     // The program with standard output in the file `stdout_file` of the run directory, or
     // standard input read from its file `stdin_file`, instead of the terminal, when given, and
-    // the input file `file` on its command line.
-    void start(const char* stdout_file = nullptr, const char* file = nullptr,
+    // `arguments` on its command line.
+    void start(const char* stdout_file = nullptr, const std::vector<const char*>& arguments = {},
                const char* stdin_file = nullptr) {
-        term_.start(
-            [this, stdout_file, file, stdin_file] { exec_program(stdout_file, file, stdin_file); });
+        term_.start([this, stdout_file, arguments, stdin_file] {
+            exec_program(stdout_file, arguments, stdin_file);
+        });
     }
 
     bool shown(const std::string& text) const {
@@ -214,7 +222,7 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
 // nothing is asked of the user but the final key, which is waited for as ever.
 TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
     std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
-    start(nullptr, "m");
+    start(nullptr, {"m"});
     wait_for_key_wait();
     EXPECT_TRUE(
         shown("\n Input filename.  Format is free, but no header lines allowed. \n"
@@ -242,6 +250,63 @@ TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
     EXPECT_EQ(session.substr(session.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
+
+// The key is read from the terminal itself, whatever standard input is: answers read from a
+// file still end with the wait where "Press any key to exit." is on the screen.
+TEST_F(WholeRunOnPty, WaitsForAKeyWhenOnlyTheAnswersComeFromAFile) {
+    std::ofstream(dir_ / "answers") << "2 1 1 0 0 0 0 0 1 0\n";
+    start(nullptr, {}, "answers");
+    // The terminal is raw: the program sits in the key wait.
+    wait_for_key_wait();
+    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+
+    term_.type("x");
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
+}
+
+// --no-wait at a terminal: the run ends right after the closing summary, the same text as
+// ever, without a key and with the terminal's mode untouched: the mode never leaves canonical,
+// which ends the look as soon as it would happen.
+struct NoWaitCase {
+    const char* what;
+    std::vector<const char*> arguments;
+    const char* typed;  // at the terminal, before the run begins
+};
+
+void PrintTo(const NoWaitCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class NoWaitOnPty : public WholeRunOnPty, public ::testing::WithParamInterface<NoWaitCase> {};
+
+TEST_P(NoWaitOnPty, EndsAfterTheSummaryWithoutAKey) {
+    std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
+    start(nullptr, GetParam().arguments);
+    term_.type(GetParam().typed);
+    ASSERT_TRUE(
+        term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
+        << "the program neither ended nor waited; the screen shows:\n"
+        << term_.shown();
+    ASSERT_FALSE(term_.raw()) << "the program waits for a key with --no-wait";
+    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
+    term_.expect_mode_as_before();
+    // The summary as ever, "Press any key to exit." included, and nothing after it.
+    const std::string ending = on_terminal(FINAL_PROMPT);
+    ASSERT_TRUE(term_.show_until([&] { return shown(FINAL_PROMPT); }, STEP_TIMEOUT))
+        << term_.shown();
+    const std::string& screen = term_.shown();
+    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending) << screen;
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NoWaitOnPty,
+    ::testing::Values(NoWaitCase{"FileNamed", {"--no-wait", "m"}, ""},
+                      NoWaitCase{"FileNamedBeforeTheOption", {"m", "--no-wait"}, ""},
+                      NoWaitCase{"Typed", {"--no-wait"}, "2 1 1 0 0 0 0 0 1 0\n"}),
+    [](const ::testing::TestParamInfo<NoWaitCase>& info) { return info.param.what; });
 
 // [[1e200, 1e200], [1, 2]]: the squares of 1e200 overflow and the inverse holds a NaN. On the
 // terminal, where standard output and error meet, the one line about it comes right after
@@ -276,7 +341,7 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
 // wait, the terminal would leave canonical mode, which ends the look as soon as it happens.
 TEST_F(WholeRunOnPty, DoesNotWaitForAKeyAfterAnErrorEnd) {
     std::ofstream(dir_ / "answers") << "1\n";
-    start(nullptr, nullptr, "answers");
+    start(nullptr, {}, "answers");
     ASSERT_TRUE(
         term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
         << "the program neither ended nor waited; the screen shows:\n"
