@@ -309,9 +309,17 @@ int read_numbers_ahead(Workspace& ws, CharSource& in) {
 
 void read_named_input_file(Workspace& ws) {
     NamedInputFile& named = ws.named_file;
-    open_input_file(ws, named.name, true);
-    const int count = read_numbers_ahead(ws, ws.input_file.reader);
-    close_input_file(ws);
+    int count = 0;
+    if (named.standard_input) {
+        // As a file is read, from its first byte past a byte order mark; its name is "-".
+        set_file_name(ws.input_file_name, "-");
+        ws.io.in.skip_byte_order_mark();
+        count = read_numbers_ahead(ws, ws.io.in);
+    } else {
+        open_input_file(ws, named.name, true);
+        count = read_numbers_ahead(ws, ws.input_file.reader);
+        close_input_file(ws);
+    }
     named.n = dimension_for(count);
     if (named.n == 0) {
         char line[ErrorLines::TEXT_MAX];

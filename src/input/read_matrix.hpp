@@ -13,11 +13,11 @@ namespace cmatinv {
 // ends the run, before the matrix is shown.
 void read_matrix(Workspace& ws);
 
-// The input file that `named_file` names (the command line's), read ahead of the dialogue:
-// its numbers, to the end of the file, are kept in `named_file`, whose n they decide. A file
-// that cannot be opened or read, that holds a text that is no number, or whose count is
-// 2 x n x n for no n from 2 to 20, ends the run with its cause and nothing printed. Counting
-// stops one number past the most a matrix takes.
+// The input file that `named_file` names (the command line's, or standard input for "-"), read
+// ahead of the dialogue: its numbers, to the end of the file, are kept in `named_file`, whose n
+// they decide. A file that cannot be opened or read, that holds a text that is no number, or
+// whose count is 2 x n x n for no n from 2 to 20, ends the run with its cause and nothing
+// printed. Counting stops one number past the most a matrix takes.
 void read_named_input_file(Workspace& ws);
 
 // How read_named_input_file counts: the numbers of the open input file, read through `in`, up

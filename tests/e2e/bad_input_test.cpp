@@ -1005,7 +1005,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "--version", "--help"}, version, "", 0, "", false},
         {{"--foo"}, "", "", 1, "cmatinv: unknown option '--foo'\n" + try_help, false},
         {{"-x", "m"}, "", "", 1, "cmatinv: unknown option '-x'\n" + try_help, false},
-        {{"m", "-"}, "", "", 1, "cmatinv: unknown option '-'\n" + try_help, false},
+        {{"m", "-"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{option_300},
          "",
          "",
@@ -1021,6 +1021,10 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        // "-" is standard input, which here holds the ten numbers of a dialogue's answers;
+        // after "--" it is a file of that name.
+        {{"-"}, "", "", 1, "cmatinv: - holds 10 numbers" + needs, false},
+        {{"--", "-"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"m", "--no-wait"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
@@ -1045,7 +1049,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         TempRoot root;
-        for (const char* name : {"m", "-m", "my m"}) {
+        for (const char* name : {"m", "-m", "my m", "-"}) {
             write_file(root.run() / name, DIAG_2_4_FILE);
         }
         write_file(root.run() / "seven", "1 2 3 4 5 6 7\n");
@@ -1072,6 +1076,44 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
             EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
             EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
         }
+        expect_same_files(expected_files, snapshot(root.run()));
+    }
+}
+
+// `cat m | cmatinv -`: standard input is read as a file is, from a pipe that was never a file,
+// and the run is the one `cmatinv m` makes; a text in it that is no number is named at its
+// place in standard input, "-".
+TEST(StandardInput, DashReadsTheMatrixFromAPipe) {
+    struct Case {
+        std::string piped;
+        std::string out;
+        int status;
+        std::string err;
+        bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
+    };
+    const Case cases[] = {
+        {DIAG_2_4_FILE, DIAG_2_4_RUN, 0, "", true},
+        {"(2, 0) (0, 0)\r\n(0,0) (4,0)\r\n", DIAG_2_4_RUN, 0, "", true},
+        {DIAG_2_4_FILE + "N/A\n", "", 1, "cmatinv: -:3:1: not a number: \"N/A\"\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piped);
+        TempRoot root;
+        const fs::path piped = root.capture() / "stdin";
+        write_file(piped, c.piped);
+        Snapshot expected_files;
+        if (c.writes_results) {
+            expected_files["inv_data.out"] = result_file(DIAG_2_4_INVERSE);
+            expected_files["inv_err.out"] = result_file(IDENTITY);
+        }
+
+        const RunResult result = run_binary(root.run(), piped, root.capture(), StdoutTo::CAPTURE,
+                                            {"-"}, StdinThrough::PIPE);
+
+        ASSERT_FALSE(result.timed_out) << "the run did not end";
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
         expect_same_files(expected_files, snapshot(root.run()));
     }
 }

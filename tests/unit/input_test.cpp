@@ -857,11 +857,16 @@ TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialog
 
 // A read that fails after the first line, as a failing device's may: the run ends with the
 // read error, not with a count of the numbers before it, which here make a whole 2 x 2 matrix.
-TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadError) {
-    LineFeeder feeder;
+// A stream that gives the eight numbers of a whole 2 x 2 matrix, and then fails.
+std::FILE* failing_after_a_matrix(LineFeeder& feeder) {
     feeder.lines = {"1 2 3 4 5 6 7 8\n"};
     feeder.fails_after_lines = true;
-    std::FILE* failing = fopencookie(&feeder, "r", {feed_line, nullptr, nullptr, nullptr});
+    return fopencookie(&feeder, "r", {feed_line, nullptr, nullptr, nullptr});
+}
+
+TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadError) {
+    LineFeeder feeder;
+    std::FILE* failing = failing_after_a_matrix(feeder);
     ASSERT_NE(nullptr, failing);
     prepare(0, 0, "");
     ws_->named_file.named = true;
@@ -874,6 +879,72 @@ TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadEr
     EXPECT_EQ("", out()) << "printed before the dialogue";
     EXPECT_EQ("cmatinv: cannot read m.txt: Input/output error\n", err());
     ws_.reset();  // closes the stream while its feeder lives
+}
+
+// "-" on the command line: the numbers come from standard input, read as a file is, and the
+// lines on standard error name it "-".
+TEST_F(ReadMatrixTest, NamedStandardInputIsReadAsAFileIs) {
+    struct Case {
+        std::string input;
+        bool serves;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"1 -2 3.5 0\n-0.25 1e3 0 -7\n", true, ""},
+        {"\xef\xbb\xbf(1, -2) (3.5, 0)\r\n(-0.25, 1e3) (0, -7)\r\n", true, ""},
+        {"1 -2 3.5 0\n-0.25 1e3 0 N/A\n", false, "cmatinv: -:2:13: not a number: \"N/A\"\n"},
+        {"\xef\xbb\xbf"
+         "1 x",
+         false, "cmatinv: -:1:3: not a number: \"x\"\n"},
+        {"1 -2 3.5 0 (1, 2) (3", false, "cmatinv: -: no \")\" before the end of the file\n"},
+        {"1 2 3 4 5 6 7", false, std::string("cmatinv: - holds 7 numbers") + NEEDS},
+        {"", false, std::string("cmatinv: - holds 0 numbers") + NEEDS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        prepare(0, 0, c.input);
+        ws_->named_file.named = true;
+        ws_->named_file.name = "-";
+        ws_->named_file.standard_input = true;
+        bool served = true;
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            served = false;
+            EXPECT_EQ(1, stop.status);
+        }
+        EXPECT_EQ(c.serves, served);
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        if (served) {
+            EXPECT_EQ(2, ws_->named_file.n);
+            ws_->n = 2;
+            ws_->method = 2;
+            call_read_matrix();
+            EXPECT_FALSE(stopped_);
+            expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+            EXPECT_EQ(FILE_PROMPT + ECHO_OF_SAMPLE, out());
+        }
+    }
+}
+
+TEST_F(ReadMatrixTest, NamedStandardInputWhoseReadFailsEndsTheRunWithTheReadError) {
+    LineFeeder feeder;
+    std::FILE* failing = failing_after_a_matrix(feeder);
+    ASSERT_NE(nullptr, failing);
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    {
+        Workspace ws(failing, out.stream(), err.stream());
+        ws.named_file.named = true;
+        ws.named_file.name = "-";
+        ws.named_file.standard_input = true;
+        EXPECT_THROW(read_named_input_file(ws), ErrorStop);
+        ws.error_lines.print(err.stream());
+    }
+    std::fclose(failing);
+    EXPECT_EQ("", out.text());
+    EXPECT_EQ("cmatinv: cannot read -: Input/output error\n", err.text());
 }
 
 // Writes `text` into the FIFO `name` `times` times, or until the reader has gone; the write
