@@ -235,23 +235,23 @@ int dimension_for(int count) {
     throw ErrorStop{1};
 }
 
+// What stood where the next number of the named file was looked for.
+enum class Ahead {
+    NUMBER,  // taken, and kept
+    END,     // the end of the file
+    OTHER,   // no number begins here: nothing was taken
+};
+
 // The next number of the named file, kept as its `count`-th, with the first that is out of
-// range. False at the end of the file, but inside an entry written "(re , im)", where the end
-// ends the run as a text that is no number does anywhere.
-bool take_number_ahead(Workspace& ws, CharSource& in, int count, bool in_parentheses) {
+// range. `out_of_range` is room for where one stood, made once for all the numbers (made for
+// each, its zeroed word cost 8,000 instructions of a whole run of a 20 x 20 file, callgrind).
+Ahead take_number_ahead(Workspace& ws, CharSource& in, int count, Spot& out_of_range) {
     NamedInputFile& named = ws.named_file;
     double number = 0.0;
-    Spot out_of_range;
     const NumberRead read = read_number(in, number, &out_of_range);
     stop_on_read_error(ws, in);
     if (read == NumberRead::NONE) {
-        if (in.peek() != CharSource::END) {
-            stop_not_a_number_ahead(ws, in);
-        }
-        if (in_parentheses) {
-            stop_entry_cut_short(ws);
-        }
-        return false;
+        return in.peek() == CharSource::END ? Ahead::END : Ahead::OTHER;
     }
     if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
         named.out_of_range_at = count;
@@ -260,24 +260,26 @@ bool take_number_ahead(Workspace& ws, CharSource& in, int count, bool in_parenth
     if (count < NamedInputFile::NUMBERS_MAX) {
         named.numbers[count] = number;
     }
-    return true;
+    return Ahead::NUMBER;
 }
 
-// The next character past white space, read on from the named file.
-int peek_past_white_space(Workspace& ws, CharSource& in) {
-    skip_white_space(in);
-    stop_on_read_error(ws, in);
-    return in.peek();
+// A part of an entry written "(re , im)": a number must stand here. Where the file ends
+// instead, the mark that follows finds the end.
+void take_part_in_parentheses(Workspace& ws, CharSource& in, int count, Spot& out_of_range) {
+    if (take_number_ahead(ws, in, count, out_of_range) == Ahead::OTHER) {
+        stop_not_a_number_ahead(ws, in);
+    }
 }
 
 // Takes `mark`, the "," or the ")" of an entry written "(re , im)", past white space. Anything
 // else there breaks the entry, and is no number.
 void take_entry_mark(Workspace& ws, CharSource& in, char mark) {
-    const int next = peek_past_white_space(ws, in);
-    if (next == CharSource::END) {
+    skip_white_space(in);
+    stop_on_read_error(ws, in);
+    if (in.peek() == CharSource::END) {
         stop_entry_cut_short(ws);
     }
-    if (next != mark) {
+    if (in.peek() != mark) {
         stop_not_a_number_ahead(ws, in);
     }
     in.get();
@@ -289,19 +291,25 @@ int read_numbers_ahead(Workspace& ws, CharSource& in) {
     // One number past the most a matrix takes decides: a file of endless numbers, or a pipe
     // that never ends, is not read to its end.
     int count = 0;
+    Spot out_of_range;
     while (count <= NamedInputFile::NUMBERS_MAX) {
-        // An entry may also be written as inv_data.out and inv_data.in hold theirs, "(re ,
-        // im)", where an entry begins: never after a bare real part.
-        if (count % 2 == 0 && peek_past_white_space(ws, in) == '(') {
-            in.get();
-            take_number_ahead(ws, in, count++, true);
-            take_entry_mark(ws, in, ',');
-            take_number_ahead(ws, in, count++, true);
-            take_entry_mark(ws, in, ')');
-        } else if (take_number_ahead(ws, in, count, false)) {
+        const Ahead ahead = take_number_ahead(ws, in, count, out_of_range);
+        if (ahead == Ahead::NUMBER) {
             ++count;
-        } else {
+        } else if (ahead == Ahead::END) {
             break;
+        } else if (count % 2 == 0 && in.peek() == '(') {
+            // An entry written as inv_data.out and inv_data.in hold theirs, "(re , im)", where
+            // an entry begins: never after a bare real part. Looked for only where no number
+            // stands, so that bare numbers cost what they did: looked for before each entry,
+            // it took 20,000 instructions more of a whole run of a 20 x 20 file (1.15 M).
+            in.get();
+            take_part_in_parentheses(ws, in, count++, out_of_range);
+            take_entry_mark(ws, in, ',');
+            take_part_in_parentheses(ws, in, count++, out_of_range);
+            take_entry_mark(ws, in, ')');
+        } else {
+            stop_not_a_number_ahead(ws, in);
         }
     }
     return count;
