@@ -1,7 +1,8 @@
 // The final key wait on real pseudo-terminals. Each test forks a child that takes the
 // pseudo-terminal as its controlling terminal and calls wait_for_key(); the test plays the
-// user at the master side. Every wait for the child is bounded: a child that does not end in
-// time is killed and the test fails instead of hanging.
+// user at the master side. Every wait is for an event: the terminal's mode, the child's end,
+// its report, the echo of a line end the test types. Each is bounded by a guard against a
+// hang only: a child that is stuck is killed and the test fails instead of hanging.
 #include "console/key_wait.hpp"
 
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -30,20 +32,22 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Deadlines for what must happen, not measures of how fast: a waiting loop ends as soon as its
-// condition holds, and only a child that is stuck uses them up. They leave room for a loaded
-// machine and the sanitizer build.
-constexpr auto CHILD_TIMEOUT = 30s;
-constexpr auto READY_TIMEOUT = 30s;
+// Guards against a hang, not measures of how fast: a waiting loop ends as soon as its event
+// has happened, and only a child that is stuck uses them up.
+constexpr auto CHILD_TIMEOUT = 60s;
+constexpr auto READY_TIMEOUT = 60s;
 constexpr int READY_TIMEOUT_MS = std::chrono::milliseconds(READY_TIMEOUT).count();
 constexpr int SETUP_FAILED = 120;
 
 // A key sent in two parts shows that the wait drains the rest of the key only when the rest
 // arrives within the wait's drain window (40 ms) of the first part. The test types the rest
-// after the case's gap, but a loaded machine may hold it back longer; an attempt whose rest
-// came later than this proves nothing and is made again, up to SPLIT_ATTEMPTS times.
+// after the case's gap, but a loaded machine may hold it back longer. An attempt counts only
+// when the rest was typed within SPLIT_DEADLINE of the first part and the terminal was still
+// raw afterwards (the wait had not given up on it); any other attempt proves nothing and is
+// made again on a fresh terminal. SPLIT_ATTEMPTS only guards against a machine so stalled
+// that no attempt ever counts.
 constexpr auto SPLIT_DEADLINE = 25ms;
-constexpr int SPLIT_ATTEMPTS = 10;
+constexpr int SPLIT_ATTEMPTS = 200;
 
 // What the waiting child sends back through its report pipe.
 struct Report {
@@ -168,13 +172,17 @@ protected:
                     });
     }
 
+    bool raw() const {
+        termios now{};
+        return tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) == 0;
+    }
+
     // The wait has begun once the terminal is no longer canonical: the child discards typed-
     // ahead input before it changes the mode, so what the test types from now on is the key.
     bool wait_until_raw() const {
         const auto deadline = Clock::now() + READY_TIMEOUT;
         while (Clock::now() < deadline) {
-            termios now{};
-            if (tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) == 0) {
+            if (raw()) {
                 return true;
             }
             std::this_thread::sleep_for(2ms);
@@ -217,11 +225,16 @@ protected:
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
-    // Everything the terminal shows within `quiet` of the last output.
-    std::string screen_output(std::chrono::milliseconds quiet) const {
+    // What the terminal shows from now until `end` has been shown (all of it, when `end`
+    // does not come within READY_TIMEOUT).
+    std::string screen_through(const std::string& end) const {
         std::string shown;
-        pollfd ready{master_, POLLIN, 0};
-        while (poll(&ready, 1, static_cast<int>(quiet.count())) > 0 && (ready.revents & POLLIN)) {
+        const auto deadline = Clock::now() + READY_TIMEOUT;
+        while (shown.find(end) == std::string::npos && Clock::now() < deadline) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, 10) <= 0 || (ready.revents & POLLIN) == 0) {
+                continue;
+            }
             char chunk[256];
             const ssize_t got = read(master_, chunk, sizeof chunk);
             if (got <= 0) {
@@ -233,7 +246,8 @@ protected:
     }
 
     // Whatever the wait left in the terminal's input, up to the end of the current line: the
-    // test ends the line itself, so in canonical mode a clean terminal yields just "\n".
+    // test ends the line itself, so in canonical mode a clean terminal yields just "\n". The
+    // terminal echoes that line end (as "\r\n") after anything the wait showed.
     std::string left_in_input() const {
         if (write(master_, "\n", 1) != 1) {
             return "<write failed>";
@@ -285,17 +299,19 @@ TEST_P(KeyPress, EndsWaitWithFirstByteAndLeavesNothingBehind) {
     const KeyCase& key = GetParam();
     ChildEnd end;
     for (int attempt = 1;; ++attempt) {
+        ASSERT_LE(attempt, SPLIT_ATTEMPTS) << "no attempt got the rest of the key in time";
         start_waiter();
         ASSERT_TRUE(wait_until_raw());
         const auto first_typed = Clock::now();
         type(key.first);
+        bool rest_in_time = true;
         if (!key.rest.empty()) {
             std::this_thread::sleep_for(key.gap);
             type(key.rest);
+            rest_in_time = Clock::now() - first_typed <= SPLIT_DEADLINE && raw();
         }
-        const bool rest_in_time = Clock::now() - first_typed <= SPLIT_DEADLINE;
         end = finish_child();
-        if (rest_in_time || attempt == SPLIT_ATTEMPTS) {
+        if (rest_in_time) {
             break;
         }
         // A fresh terminal: the late rest of the key must not reach the next attempt.
@@ -305,9 +321,9 @@ TEST_P(KeyPress, EndsWaitWithFirstByteAndLeavesNothingBehind) {
     expect_normal_exit(end);
     EXPECT_EQ(end.report.key, key.expected);
     EXPECT_TRUE(end.report.disposition_kept) << "a signal handler of the wait was left behind";
-    EXPECT_EQ(visible(screen_output(100ms)), "") << "the key was echoed";
     pty_support::expect_same_mode(before_, mode_now());
     EXPECT_EQ(visible(left_in_input()), "\\x0a");
+    EXPECT_EQ(visible(screen_through("\r\n")), "\\x0d\\x0a") << "the key was echoed";
 }
 
 const KeyCase KEY_CASES[] = {
@@ -345,17 +361,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyPress, ::testing::ValuesIn(KEY_CASES),
 TEST_F(KeyWaitOnPty, IgnoresAnswersTypedAheadBeforeTheWait) {
     // Two answers and a half-typed third, all in the terminal's input before the wait starts:
     // the echo shows that the line discipline has taken in the last of them.
+    // Were any of it taken for the key, the wait would report it and leave the "k" typed
+    // afterwards unread.
     type("2\n1\nabc");
-    const auto deadline = Clock::now() + READY_TIMEOUT;
-    std::string echo;
-    while (echo.find("abc") == std::string::npos && Clock::now() < deadline) {
-        echo += screen_output(20ms);
-    }
+    const std::string echo = screen_through("abc");
     ASSERT_NE(echo.find("abc"), std::string::npos) << visible(echo);
 
     start_waiter();
     ASSERT_TRUE(wait_until_raw());
-    std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(child_still_running()) << "typed-ahead input ended the wait";
     type("k");
     const ChildEnd end = finish_child();
@@ -428,6 +441,18 @@ void PrintTo(const CallerCase& c, std::ostream* os) {
 
 class CallerDisposition : public KeyWaitOnPty, public ::testing::WithParamInterface<CallerCase> {};
 
+// Whether process `pid` ignores `sig` now, as the kernel shows its dispositions.
+bool ignores(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("SigIgn:")) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (sig - 1)) & 1U) != 0;
+        }
+    }
+    return false;
+}
+
 int g_notify_fd = -1;
 volatile sig_atomic_t g_handler_runs = 0;
 
@@ -464,12 +489,15 @@ TEST_P(CallerDisposition, DoesNotEndTheWait) {
         });
     close(notify[1]);
     ASSERT_TRUE(wait_until_raw());
+    if (!c.handled) {
+        // An ignored signal is thrown away as it is sent, so the kill below has done all it
+        // does once it returns; unless the wait has put a handler of its own in its place.
+        EXPECT_TRUE(ignores(child_, c.sig)) << "the wait handles a signal the caller ignores";
+    }
     ASSERT_EQ(kill(child_, c.sig), 0);
     if (c.handled) {
         pollfd ran{notify[0], POLLIN, 0};
         EXPECT_EQ(poll(&ran, 1, READY_TIMEOUT_MS), 1) << "the caller's handler did not run";
-    } else {
-        std::this_thread::sleep_for(100ms);
     }
     close(notify[0]);
     EXPECT_TRUE(child_still_running()) << "the signal ended the wait";

@@ -3,10 +3,12 @@
 // under Wine.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +17,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -125,6 +129,7 @@ public:
     // Called from SetUp, where a failure ends the test.
     void open() {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0) << strerror(errno);
+        slave_name_ = ptsname(master_);
         ASSERT_TRUE(set_unusual_mode(slave_));
         ASSERT_EQ(tcgetattr(slave_, &before_), 0);
         ASSERT_TRUE(before_.c_lflag & ICANON);
@@ -190,6 +195,62 @@ public:
         show_until([] { return false; }, time);
     }
 
+    // Once the terminal has been read to its end and its mode checked: what the terminal
+    // still holds as input for a reader, up to a line end the test types itself ("\n" alone
+    // when the program took every key typed). Echo is turned off first, so that the line end
+    // is not shown on the screen. The read returns as soon as the line is complete; `guard`
+    // only keeps a broken terminal from hanging the test.
+    std::string left_in_input(std::chrono::milliseconds guard) {
+        termios quiet = mode_of(slave_);
+        quiet.c_lflag &= ~(ECHO | ECHONL);
+        quiet.c_lflag |= ICANON;
+        if (tcsetattr(slave_, TCSANOW, &quiet) != 0) {
+            return "<mode not set>";
+        }
+        type("\n");
+        pollfd ready{slave_, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(guard.count())) <= 0) {
+            return "<no line within the guard>";
+        }
+        char line[256];
+        const ssize_t got = read(slave_, line, sizeof line);
+        return got < 0 ? "<read failed>" : std::string(line, static_cast<size_t>(got));
+    }
+
+    // Once the program has ended: reads the screen to its end, which the terminal reports once
+    // nothing holds its other side open any more (the program, and whatever it started that
+    // kept the terminal, such as Wine's console) and everything sent has been read. So
+    // whatever was written last is in shown(), however late it comes through, and the
+    // terminal's mode is the one they left. The test's own hold on that side is let go for
+    // this and taken again afterwards, by name; the mode and the input stay with the terminal.
+    // False when the end has not come within `guard`, a bound against a hang only.
+    bool show_to_the_end(std::chrono::milliseconds guard) {
+        using namespace std::chrono_literals;
+        close(slave_);
+        const auto deadline = std::chrono::steady_clock::now() + guard;
+        bool ended = false;
+        while (!ended) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms) {
+                break;
+            }
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                continue;
+            }
+            char chunk[4096];
+            const ssize_t got = read(master_, chunk, sizeof chunk);
+            if (got > 0) {
+                shown_.append(chunk, static_cast<size_t>(got));
+            } else {
+                ended = got == 0 || errno != EINTR;  // EIO: nothing holds the other side
+            }
+        }
+        slave_ = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+        return ended && slave_ >= 0;
+    }
+
     // Whether the program has not ended yet; an ended one is left for finish() to reap.
     bool still_running() const {
         siginfo_t info{};
@@ -200,6 +261,16 @@ public:
     Exit finish(std::chrono::milliseconds timeout) {
         return pty_support::finish(child_, timeout,
                                    [this] { keep_showing(std::chrono::milliseconds(10)); });
+    }
+
+    // Whether the program sleeps in read(), as the kernel shows it in /proc/<pid>/syscall: the
+    // number of the call a sleeping process is in, "running" while it runs. On a raw terminal
+    // that is the key wait's read of the key: whatever was typed before has been thrown away,
+    // or the read would have returned it, so the key typed next is the one it gets.
+    bool sleeps_in_read() const {
+        std::ifstream call("/proc/" + std::to_string(child_) + "/syscall");
+        long number = -1;
+        return static_cast<bool>(call >> number) && number == SYS_read;
     }
 
     // Whether the terminal has left canonical mode, as a wait for one key does (and Wine's
@@ -218,6 +289,7 @@ public:
 private:
     int master_ = -1;
     int slave_ = -1;
+    std::string slave_name_;
     termios before_{};
     pid_t child_ = -1;
     std::string shown_;

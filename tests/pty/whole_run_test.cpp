@@ -3,8 +3,9 @@
 // at the end, ends on it with the run's status (0, or 1 for an inverse that is not finite)
 // and leaves the terminal's mode as it found it. Without a controlling terminal (answered
 // through pipes), or with standard output in a file, a complete run must end at once. Every
-// run happens in a fresh directory, and every wait is bounded: a program that does not end in
-// time is killed and the test fails instead of hanging.
+// run happens in a fresh directory. Every wait is for something the program does (a prompt
+// shown, the terminal's mode changed, its end), never for a time; each is bounded by a guard
+// against a hang only, which a program that works never reaches, however loaded the machine.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -31,12 +32,10 @@ using pty_support::Exit;
 using test_support::read_file;
 using Clock = std::chrono::steady_clock;
 
-// Deadlines for what must happen, not measures of how fast: each wait ends as soon as its
-// condition holds, and only a program that is stuck uses them up. They leave room for a loaded
-// machine and the sanitizer build.
-constexpr auto STEP_TIMEOUT = 30s;     // for one prompt or the start of the key wait
-constexpr auto EXIT_TIMEOUT = 30s;     // from the key (or the end of input) to the exit
-constexpr auto STILL_WAITING = 300ms;  // how long the program must keep waiting for the key
+// Guards against a hang, not measures of how fast: each wait ends as soon as its event has
+// happened, and only a program that is stuck uses them up.
+constexpr auto STEP_TIMEOUT = 60s;  // for one prompt or the start of the key wait
+constexpr auto EXIT_TIMEOUT = 60s;  // from the key (or the end of input) to the exit
 
 const std::string FINAL_PROMPT = "\n Calculation complete. \n Press any key to exit. \n\n";
 
@@ -153,13 +152,57 @@ protected:
         term_.type(answer);
     }
 
-    // The key wait has begun once the final prompt is shown and the terminal is no longer
-    // canonical.
-    void wait_for_key_wait() {
-        ASSERT_TRUE(
-            term_.show_until([&] { return shown(FINAL_PROMPT) && term_.raw(); }, STEP_TIMEOUT))
+    // The key wait has begun once the screen shows `ending`, the terminal is no longer
+    // canonical and the program sleeps in its read of the key; a program that ends instead
+    // fails the test at once.
+    void wait_for_key_wait(const std::string& ending = FINAL_PROMPT) {
+        ASSERT_TRUE(term_.show_until(
+            [&] {
+                return !term_.still_running() ||
+                       (shown(ending) && term_.raw() && term_.sleeps_in_read());
+            },
+            STEP_TIMEOUT))
             << "the key wait did not begin; the screen shows:\n"
             << term_.shown();
+        ASSERT_TRUE(term_.still_running()) << "the program ended without a key; the screen shows:\n"
+                                           << term_.shown();
+    }
+
+    // Types `key` while the program waits for it, then expects the end the key brings: the
+    // exit `status`, the terminal's mode as before, the key taken whole (a program that had
+    // ended without waiting would leave it in the terminal's input, and show its echo) and,
+    // the screen read to its end, nothing shown after `ending`.
+    void press_key_and_expect_end(const std::string& key, int status, const std::string& ending) {
+        ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
+        term_.type(key);
+        const Exit end = term_.finish(EXIT_TIMEOUT);
+        ASSERT_TRUE(end.in_time) << "the program did not end within the guard";
+        ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+        EXPECT_EQ(WEXITSTATUS(end.status), status);
+        ASSERT_TRUE(term_.show_to_the_end(EXIT_TIMEOUT)) << "the terminal was not let go";
+        term_.expect_mode_as_before();
+        EXPECT_EQ(term_.left_in_input(EXIT_TIMEOUT), "\n") << "the key was not taken";
+        const std::string shown_ending = on_terminal(ending);
+        const std::string& screen = term_.shown();
+        ASSERT_GE(screen.size(), shown_ending.size()) << screen;
+        EXPECT_EQ(screen.substr(screen.size() - shown_ending.size()), shown_ending)
+            << "something was shown after the final prompt";
+    }
+
+    // Waits for the program to end or to begin a key wait, whichever comes first, and expects
+    // the end, with `status`: the run needs no key. The screen is read to its end.
+    void expect_end_without_key_wait(int status) {
+        ASSERT_TRUE(
+            term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
+            << "the program neither ended nor waited; the screen shows:\n"
+            << term_.shown();
+        ASSERT_FALSE(term_.raw()) << "the program waits for a key";
+        const Exit end = term_.finish(EXIT_TIMEOUT);
+        ASSERT_TRUE(end.in_time) << "the program did not end within the guard";
+        ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+        EXPECT_EQ(WEXITSTATUS(end.status), status);
+        ASSERT_TRUE(term_.show_to_the_end(EXIT_TIMEOUT)) << "the terminal was not let go";
+        term_.expect_mode_as_before();
     }
 
     pty_support::PtyProgram term_;
@@ -168,17 +211,15 @@ protected:
 TEST_F(WholeRunOnPty, WaitsForAKeyAfterATypedRunThenEndsWithModeRestored) {
     start();
     for (const Exchange& step : IDENTITY_DIALOGUE) {
-        answer(step.prompt, step.answer);
+        ASSERT_NO_FATAL_FAILURE(answer(step.prompt, step.answer));
     }
-    wait_for_key_wait();
+    ASSERT_NO_FATAL_FAILURE(wait_for_key_wait());
     EXPECT_TRUE(
         shown("\n\n Inverse Matrix \n\n"
               "(1.00000e+000 , 0.00000e+000)\t(0.00000e+000 , 0.00000e+000) \n"
               "(0.00000e+000 , 0.00000e+000)\t(1.00000e+000 , 0.00000e+000) \n"))
         << term_.shown();
 
-    std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
     // The result files are complete while the program waits.
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
     EXPECT_EQ(read_file(dir_ / "inv_err.out"), IDENTITY_FILE);
@@ -186,28 +227,19 @@ TEST_F(WholeRunOnPty, WaitsForAKeyAfterATypedRunThenEndsWithModeRestored) {
               "(1.00000e+000 , 0.00000e+000 )\t(0.00000e+000 , 0.00000e+000 )\r\n"
               "(0.00000e+000 , 0.00000e+000 )\t(1.00000e+000 , 0.00000e+000 )\r\n");
 
-    term_.type("x");
-    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
-    term_.expect_mode_as_before();
-    term_.keep_showing(200ms);  // whatever is still on its way
-    const std::string ending = on_terminal(FINAL_PROMPT);
-    const std::string& screen = term_.shown();
-    ASSERT_GE(screen.size(), ending.size());
-    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending)
-        << "something was shown after the final prompt";
+    press_key_and_expect_end("x", 0, FINAL_PROMPT);
 }
 
+// The lines typed after the answers are in the terminal's input when the wait begins; were
+// they not thrown away, the wait's read would return them at once instead of sleeping, and
+// the program would end without the key.
 TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
     start();
     term_.type("2 1 1 0 0 0 0 0 1 0\nx\n\n3 4\n");
-    wait_for_key_wait();
-    std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(term_.still_running()) << "typed-ahead lines ended the wait";
+    ASSERT_NO_FATAL_FAILURE(wait_for_key_wait());
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 
-    term_.type("q");
-    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
-    term_.expect_mode_as_before();
+    press_key_and_expect_end("q", 0, FINAL_PROMPT);
 }
 
 // The input file named on the command line answers the dialogue: its prompts are shown and
@@ -215,18 +247,14 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
 TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
     std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
     start(nullptr, "m");
-    wait_for_key_wait();
+    ASSERT_NO_FATAL_FAILURE(wait_for_key_wait());
     EXPECT_TRUE(
         shown("\n Input filename.  Format is free, but no header lines allowed. \n"
               "\n\n  Input Matrix \n\n"))
         << term_.shown();
-    std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 
-    term_.type("x");
-    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
-    term_.expect_mode_as_before();
+    press_key_and_expect_end("x", 0, FINAL_PROMPT);
 }
 
 // At a terminal with standard output in a file, "Press any key to exit." is not on the
@@ -235,8 +263,7 @@ TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
 TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
     start("session.txt");
     term_.type("2 1 1 0 0 0 0 0 1 0\n");
-    expect_exit_zero(term_.finish(EXIT_TIMEOUT));
-    term_.expect_mode_as_before();
+    ASSERT_NO_FATAL_FAILURE(expect_end_without_key_wait(0));
     const std::string session = read_file(dir_ / "session.txt");
     ASSERT_GE(session.size(), FINAL_PROMPT.size());
     EXPECT_EQ(session.substr(session.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
@@ -250,43 +277,21 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
     std::ofstream(dir_ / "m") << "1e200 0 1e200 0 1 0 2 0\n";
     start();
     term_.type("2 2 m\n");
-    const std::string ending = on_terminal(FINAL_PROMPT + "cmatinv: the inverse is not finite\n");
-    ASSERT_TRUE(term_.show_until(
-        [&] { return term_.shown().find(ending) != std::string::npos && term_.raw(); },
-        STEP_TIMEOUT))
-        << "no line after the summary, or no key wait; the screen shows:\n"
-        << term_.shown();
-    std::this_thread::sleep_for(STILL_WAITING);
-    ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
+    const std::string ending = FINAL_PROMPT + "cmatinv: the inverse is not finite\n";
+    ASSERT_NO_FATAL_FAILURE(wait_for_key_wait(ending));
 
-    term_.type("x");
-    const Exit end = term_.finish(EXIT_TIMEOUT);
-    ASSERT_TRUE(end.in_time) << "the program did not end in time";
-    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
-    EXPECT_EQ(WEXITSTATUS(end.status), 1);
-    term_.expect_mode_as_before();
-    term_.keep_showing(200ms);  // whatever is still on its way
-    const std::string& screen = term_.shown();
-    ASSERT_GE(screen.size(), ending.size());
-    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending);
+    press_key_and_expect_end("x", 1, ending);
 }
 
 // An error end waits for no key, although the screen is a terminal: the answers come from a
 // file, the dimension 1 ends the run, and the program ends at once with status 1. Were it to
 // wait, the terminal would leave canonical mode, which ends the look as soon as it happens.
+// The message may reach the screen after the program has ended: it is looked for once the
+// screen has been read to its end.
 TEST_F(WholeRunOnPty, DoesNotWaitForAKeyAfterAnErrorEnd) {
     std::ofstream(dir_ / "answers") << "1\n";
     start(nullptr, nullptr, "answers");
-    ASSERT_TRUE(
-        term_.show_until([&] { return !term_.still_running() || term_.raw(); }, STEP_TIMEOUT))
-        << "the program neither ended nor waited; the screen shows:\n"
-        << term_.shown();
-    ASSERT_FALSE(term_.raw()) << "the program waits for a key after an error end";
-    const Exit end = term_.finish(EXIT_TIMEOUT);
-    ASSERT_TRUE(end.in_time) << "the program did not end in time";
-    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
-    EXPECT_EQ(WEXITSTATUS(end.status), 1);
-    term_.expect_mode_as_before();
+    ASSERT_NO_FATAL_FAILURE(expect_end_without_key_wait(1));
     EXPECT_TRUE(shown("\n Error:  minimum dimension = 2 \n")) << term_.shown();
 }
 
@@ -339,17 +344,20 @@ protected:
     }
 
     // Reads what the program prints into `printed_` until `wanted` shows beyond what was
-    // there before; false when it has not come within STEP_TIMEOUT.
+    // there before; false when the program's output ends without it, or when it has not come
+    // within STEP_TIMEOUT, a guard against a hang.
     bool printed_next(const std::string& wanted) {
         const size_t from = printed_.size();
         const auto deadline = Clock::now() + STEP_TIMEOUT;
         while (printed_.find(wanted, from) == std::string::npos) {
-            if (Clock::now() >= deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left <= 0ms) {
                 return false;
             }
             pollfd ready{from_program_, POLLIN, 0};
-            if (poll(&ready, 1, 10) > 0 && !read_some()) {
-                std::this_thread::sleep_for(10ms);  // the program has closed its output
+            if (poll(&ready, 1, static_cast<int>(left.count())) > 0 && !read_some()) {
+                return false;  // the program has closed its output
             }
         }
         return true;

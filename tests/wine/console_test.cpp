@@ -2,14 +2,16 @@
 // pseudo-terminal, where Wine gives the program a console and draws it on the terminal with
 // escape sequences. The test plays the user at the master side: it answers the dialogue,
 // sees the results and "Press any key to exit.", sees the program still running two seconds
-// later, presses one key, and expects status 0, nothing more on the screen and the terminal's
-// mode as it found it. The screen is compared as text once the escape sequences are taken out.
+// later, presses one key, and expects status 0, nothing more on the screen, the key taken and
+// the terminal's mode as it found it. The screen is compared as text once the escape
+// sequences are taken out.
 // The console itself dies with the program, except under a command interpreter: run twice
 // by one, the second run shows whether the first left the console's mode as it found it.
 //
 // Runs only on the Windows program, named by CMATINV_TEST_BINARY (a .exe) and run by
 // CMATINV_TEST_RUNNER (Wine), as .ci/windows does; otherwise every test is skipped. Every
-// wait is bounded: a program that does not end in time is killed and the test fails.
+// wait is for something shown, the terminal's mode or the program's end; each is bounded by a
+// guard against a hang only, after which the program is killed and the test fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,13 +33,23 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using pty_support::Exit;
 
-// Deadlines for what must happen, not measures of how fast. Wine starts the program in a
-// few seconds and draws the console one character at a time (some 3 s for a 2 x 2 run), so
-// they are generous; a waiting loop ends as soon as its condition holds.
+// Guards against a hang, not measures of how fast. Wine starts the program in a few seconds
+// and draws the console one character at a time (some 3 s for a 2 x 2 run), so they are
+// generous; a waiting loop ends as soon as its event has happened.
 constexpr auto STEP_TIMEOUT = 90s;  // for one prompt, or for the results and the key wait
-constexpr auto EXIT_TIMEOUT = 30s;  // from the key to the exit
-constexpr auto STILL_WAITING = 2s;  // how long the program must keep waiting for the key
-constexpr auto AFTER_EXIT = 500ms;  // for whatever is still on its way to the screen
+constexpr auto EXIT_TIMEOUT = 60s;  // from the key to the exit, and to the terminal let go
+
+// Wine shows nothing on the terminal when the program's key wait begins: the console's mode
+// is its own. So there is no event to wait for, and two times stand in for one, neither of
+// which a slow machine can make a working program fail:
+// - STILL_WAITING: the program must not end by itself this long after the final prompt (a
+//   wait that took a key typed ahead would). A slow machine only makes that look less keen.
+// - PRESS_AGAIN: a key that reaches the console before the wait has begun is thrown away with
+//   whatever was typed ahead, and the program goes on waiting; so the key is pressed again
+//   each time the program has gone on this long after the last press. A press more that
+//   comes after the key was taken stays in the console's input, which goes with the program.
+constexpr auto STILL_WAITING = 2s;
+constexpr auto PRESS_AGAIN = 5s;
 
 // The case whose matrix the dialogue names and whose results the screen must show.
 const fs::path CASE_DIR = fs::path(CMATINV_E2E_CASES) / "file_lf_2x2";
@@ -154,15 +167,22 @@ protected:
     // typed before that would go through the line discipline's translations first.
     bool console_reads() const { return term_.raw(); }
 
-    // Types `answer` once the screen shows `prompt` beyond what it showed before and Wine's
-    // console reads the terminal.
+    // Types `answer` once the screen shows `prompt` beyond what it showed when the last
+    // answer was typed and Wine's console reads the terminal.
     void answer(const std::string& prompt, const std::string& answer) {
-        const size_t from = screen().size();
+        const size_t from = answered_at_;
         ASSERT_TRUE(show_until([&] {
             return screen().find(prompt, from) != std::string::npos && console_reads();
         })) << "no prompt "
             << prompt << "; the screen shows:\n"
             << screen();
+        type_answer(answer);
+    }
+
+    // Types an answer, noting how much the screen showed before it: the next prompt comes
+    // after that, although the screen may have been read beyond it since.
+    void type_answer(const std::string& answer) {
+        answered_at_ = screen().size();
         term_.type(answer);
     }
 
@@ -173,22 +193,39 @@ protected:
             << screen();
     }
 
-    // One key ends the wait: status 0, the key not echoed and nothing else shown after the
-    // final prompt, and the terminal in the mode it had before the run.
+    // Presses `key` until `done()` holds, again after each PRESS_AGAIN (see there); false when
+    // it has not come about within STEP_TIMEOUT.
+    bool press_until(const std::string& key, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + STEP_TIMEOUT;
+        while (std::chrono::steady_clock::now() < deadline) {
+            term_.type(key);
+            if (term_.show_until(done, PRESS_AGAIN)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // One key ends the wait: status 0, the key taken, not echoed and nothing else shown after
+    // the final prompt, and the terminal in the mode it had before the run, once Wine's
+    // console has let it go.
     void press_key_and_expect_clean_end(const std::string& key) {
         term_.keep_showing(STILL_WAITING);
         ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
         const std::string before_key = normalized(screen());
-        term_.type(key);
+        ASSERT_TRUE(press_until(key, [&] { return !term_.still_running(); }))
+            << "the program did not end after the key";
         const Exit end = term_.finish(EXIT_TIMEOUT);
         ASSERT_TRUE(end.in_time) << "the program did not end in time after the key";
         ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
         EXPECT_EQ(WEXITSTATUS(end.status), 0);
-        term_.keep_showing(AFTER_EXIT);
+        ASSERT_TRUE(term_.show_to_the_end(EXIT_TIMEOUT)) << "the terminal was not let go";
         EXPECT_EQ(normalized(screen()), before_key) << "something was shown after the key";
         term_.expect_mode_as_before();
+        EXPECT_EQ(term_.left_in_input(EXIT_TIMEOUT), "\n") << "the key was not taken";
     }
 
+    size_t answered_at_ = 0;
     e2e::TempRoot root_;
     pty_support::PtyProgram term_;  // after root_: the program ends before its directory goes
 };
@@ -234,17 +271,26 @@ TEST_F(WineConsole, LinesTypedAheadDoNotEndTheWait) {
 
 // The first run's key wait puts the console into a mode without line input and echo; the
 // second run in the same console must find it as the first did: its answers echoed as they
-// are typed, and its dialogue carried through to its own key wait.
+// are typed, and its dialogue carried through to its own key wait. The first run's key is
+// Enter, so that a press more (see PRESS_AGAIN) that reaches the second run is an empty line,
+// which its reading of n passes over.
 TEST_F(WineConsole, LeavesTheConsoleInTheModeItFound) {
     start_twice_in_one_console();
     answer("Enter n", "2 2 m.txt\r");
     wait_for_final_prompt();
-    term_.keep_showing(STILL_WAITING);
-    term_.type("k");
     const size_t second_run = screen().size();
-    answer("Enter n", "2\r");
+    ASSERT_TRUE(press_until("\r",
+                            [&] {
+                                return screen().find("Enter n", second_run) != std::string::npos &&
+                                       console_reads();
+                            }))
+        << "the second run did not ask for n; the screen shows:\n"
+        << screen().substr(second_run);
+    type_answer("2\r");
+    // The answer echoed on the line after the prompt, after the empty lines of any press more.
+    const std::regex echoed("Enter n\n\n*2\n");
     ASSERT_TRUE(show_until([&] {
-        return normalized(screen().substr(second_run)).find("Enter n\n2\n") != std::string::npos;
+        return std::regex_search(normalized(screen().substr(second_run)), echoed);
     })) << "the answer to the second run was not echoed; the screen shows:\n"
         << screen().substr(second_run);
     answer("2=input file", "2\r");
