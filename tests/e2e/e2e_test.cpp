@@ -1,7 +1,10 @@
 // Whole runs of the real binary, compared byte for byte with expected text kept next to
 // this file. Each folder under cases/ is one run:
 //   stdin            what is typed or piped (absent: standard input is /dev/null)
-//   given/           files (and links, and folders) laid into the fresh run directory
+//   given/           files (and folders) laid into the fresh run directory
+//   made             what is made in the run directory when the case runs, rather than
+//                    kept in git, one thing a line (a line starting with # is a comment):
+//                      link NAME -> TARGET   a symbolic link, such as one to /dev/full
 //   expect/status    the exit status
 //   expect/stdout    everything printed on standard output
 //   expect/stderr    everything printed on standard error (absent: must be empty)
@@ -69,11 +72,48 @@ Expected expected_of(const fs::path& case_dir, const fs::path& run_dir) {
     return expected;
 }
 
+// The words of `line`, split at blanks.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Makes in `run_dir` what the case folder's `made` lists; a line it cannot read fails the
+// test.
+void make_listed(const fs::path& case_dir, const fs::path& run_dir) {
+    if (!fs::exists(case_dir / "made")) {
+        return;
+    }
+    std::istringstream lines(read_file(case_dir / "made"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> words = words_of(line);
+        if (words.empty() || words[0].starts_with("#")) {
+            continue;
+        }
+        if (words.size() == 4 && words[0] == "link" && words[2] == "->") {
+            fs::create_symlink(words[3], run_dir / words[1]);
+        } else {
+            ADD_FAILURE() << case_dir / "made"
+                          << ": cannot read the line: " << line;
+        }
+    }
+}
+
+// A symbolic link kept in git is made by `made` instead: one to a device never ends for a
+// reader of the tree (`cat`, an archiver), and a Windows checkout cannot hold it.
 void lay_given(const fs::path& case_dir, const fs::path& run_dir) {
     if (fs::exists(case_dir / "given")) {
+        for (const auto& entry : fs::recursive_directory_iterator(case_dir / "given")) {
+            EXPECT_FALSE(entry.is_symlink()) << entry.path() << ": list the link in `made`";
+        }
         fs::copy(case_dir / "given", run_dir,
                  fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
+    make_listed(case_dir, run_dir);
 }
 
 void expect_run(const RunResult& result, const Expected& expected, const fs::path& run_dir) {
