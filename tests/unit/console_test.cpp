@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,11 @@ const ScanCase SCAN_CASES[] = {
      'A'},
     {"nothing queued", {}, 0, -1},
 };
+
+// Named in the test's name and messages; its records would print as bytes.
+void PrintTo(const ScanCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ScanKeyRecords : public ::testing::TestWithParam<ScanCase> {};
 
