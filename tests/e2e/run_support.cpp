@@ -92,7 +92,8 @@ Snapshot snapshot(const fs::path& dir) {
     }
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
          ++it) {
-        const std::string name = fs::relative(it->path(), dir).string();
+        // Lexically: fs::relative would follow a link and name its target instead.
+        const std::string name = it->path().lexically_relative(dir).string();
         if (it->is_symlink()) {
             files[name] = "-> " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {
