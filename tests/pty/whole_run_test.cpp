@@ -114,10 +114,10 @@ protected:
     fs::path dir_;
 };
 
-void expect_exit_zero(const Exit& end) {
-    ASSERT_TRUE(end.in_time) << "the program did not end in time";
+void expect_exit(const Exit& end, int status) {
+    ASSERT_TRUE(end.in_time) << "the program did not end within the guard";
     ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
-    EXPECT_EQ(WEXITSTATUS(end.status), 0);
+    EXPECT_EQ(WEXITSTATUS(end.status), status);
 }
 
 // The program on a pseudo-terminal (see PtyProgram) in its fresh directory.
@@ -175,12 +175,7 @@ protected:
     void press_key_and_expect_end(const std::string& key, int status, const std::string& ending) {
         ASSERT_TRUE(term_.still_running()) << "the program ended without a key";
         term_.type(key);
-        const Exit end = term_.finish(EXIT_TIMEOUT);
-        ASSERT_TRUE(end.in_time) << "the program did not end within the guard";
-        ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
-        EXPECT_EQ(WEXITSTATUS(end.status), status);
-        ASSERT_TRUE(term_.show_to_the_end(EXIT_TIMEOUT)) << "the terminal was not let go";
-        term_.expect_mode_as_before();
+        ASSERT_NO_FATAL_FAILURE(expect_end(status));
         EXPECT_EQ(term_.left_in_input(EXIT_TIMEOUT), "\n") << "the key was not taken";
         const std::string shown_ending = on_terminal(ending);
         const std::string& screen = term_.shown();
@@ -197,10 +192,13 @@ protected:
             << "the program neither ended nor waited; the screen shows:\n"
             << term_.shown();
         ASSERT_FALSE(term_.raw()) << "the program waits for a key";
-        const Exit end = term_.finish(EXIT_TIMEOUT);
-        ASSERT_TRUE(end.in_time) << "the program did not end within the guard";
-        ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
-        EXPECT_EQ(WEXITSTATUS(end.status), status);
+        expect_end(status);
+    }
+
+    // The program's end, with `status`, the screen read to its end and the terminal's mode as
+    // before.
+    void expect_end(int status) {
+        ASSERT_NO_FATAL_FAILURE(expect_exit(term_.finish(EXIT_TIMEOUT), status));
         ASSERT_TRUE(term_.show_to_the_end(EXIT_TIMEOUT)) << "the terminal was not let go";
         term_.expect_mode_as_before();
     }
@@ -394,7 +392,7 @@ TEST_F(WholeRunOnPipes, EndsAtOnceWithoutAControllingTerminal) {
     // The output fits in the pipe, so the program never blocks on it before the end.
     const Exit end = finish(EXIT_TIMEOUT);
     printed_rest();
-    expect_exit_zero(end);
+    expect_exit(end, 0);
     ASSERT_GE(printed_.size(), FINAL_PROMPT.size());
     EXPECT_EQ(printed_.substr(printed_.size() - FINAL_PROMPT.size()), FINAL_PROMPT);
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
@@ -410,7 +408,7 @@ TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
         write_answer(step.answer);
     }
     ASSERT_TRUE(printed_next(FINAL_PROMPT)) << printed_;
-    expect_exit_zero(finish(EXIT_TIMEOUT));
+    expect_exit(finish(EXIT_TIMEOUT), 0);
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
 
