@@ -53,7 +53,7 @@
 #include <utility>
 #include <vector>
 
-#include "run_support.hpp"
+#include "support/run_support.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run_support.hpp"
+#include "support/run_support.hpp"
 
 namespace {
 

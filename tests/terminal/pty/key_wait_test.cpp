@@ -24,7 +24,7 @@
 #include <string>
 #include <thread>
 
-#include "pty_support.hpp"
+#include "support/pty_support.hpp"
 
 namespace cmatinv {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "pty_support.hpp"
+#include "support/pty_support.hpp"
 #include "support/read_file.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run_support.hpp"
+#include "support/run_support.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

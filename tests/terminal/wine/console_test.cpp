@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "../e2e/run_support.hpp"
-#include "../pty/pty_support.hpp"
+#include "support/pty_support.hpp"
+#include "support/run_support.hpp"
 
 namespace {
 
