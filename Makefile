@@ -29,8 +29,8 @@ test: configure
 asan:
 	$(MAKE) test PRESET=asan
 
-# The program, its manual page, the README with the copyright, the changelog and the pages of
-# docs/ under $(DESTDIR)$(PREFIX); no test is built.
+# The program, its manual page, the README with the licence, the copyright, the changelog and
+# the pages of docs/ under $(DESTDIR)$(PREFIX); no test is built.
 install: configure
 	cmake --build --preset $(PRESET) --target cmatinv
 	DESTDIR='$(DESTDIR)' cmake --install build/$(PRESET) --prefix '$(PREFIX)'

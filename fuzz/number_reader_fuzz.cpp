@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "input/char_source.hpp"
 #include "input/number_reader.hpp"
+#include "workspace/char_source.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace {
 #endif
 
 constexpr std::string_view HELP =
-    "Usage: cmatinv [FILE]\n"
+    "Usage: cmatinv [--no-wait] [--] [FILE]\n"
     "  or:  cmatinv --help | --version\n"
     "\n"
     "Inverts a square complex matrix of dimension 2 to 20 by Gaussian elimination\n"
@@ -34,24 +34,37 @@ constexpr std::string_view HELP =
     "\n"
     "Writes in the current directory, with CR LF line ends: inv_data.out (the\n"
     "inverse), inv_err.out (input x inverse, the error check) and, with keyboard\n"
-    "entry, inv_data.in (the typed matrix). At a terminal it waits for one key.\n"
+    "entry, inv_data.in (the typed matrix). When the run is complete and standard\n"
+    "output is a terminal, it waits for one key, unless --no-wait is given.\n"
     "\n"
     "Exit status: 0 when the inverse is right and everything was written;\n"
     "1 otherwise, with the reason on standard error.\n"
     "\n"
+    "  --no-wait      end a complete run without waiting for a key\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "  --             end of the options: FILE may begin with -\n"
     "\n"
     "See cmatinv(1).\n";
 
-bool asks_for_help(std::string_view argument) {
-#if defined(_WIN32)
-    if (argument == "/?") {
-        return true;
+// As the GNU tools give theirs: the name and version, then who holds the copyright and under
+// which licence. No address: the program is not a way to reach anyone.
+constexpr std::string_view VERSION_TEXT =
+    "cmatinv " CMATINV_VERSION
+    "\n"
+    "Copyright (C) 2026 the cmatinv authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// The option `argument` names, or none.
+const CommandLineOption* option_named(std::string_view argument) {
+    for (const CommandLineOption& option : COMMAND_LINE_OPTIONS) {
+        if (option.name == argument) {
+            return &option;
+        }
     }
-#endif
-    return argument == "--help" || argument == "-h";
+    return nullptr;
 }
 
 // The refusal of a command line on `err`, as the GNU tools word theirs.
@@ -70,6 +83,14 @@ int refuse(const CommandLine& command_line, std::FILE* err) {
     return 1;
 }
 
+// A command line answered without a run: no file, no options of the run.
+CommandLine answered_at_once(Request request, const char* option = nullptr) {
+    CommandLine command_line;
+    command_line.request = request;
+    command_line.option = option;
+    return command_line;
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, const char* const* argv) {
@@ -78,21 +99,29 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     bool options_ended = false;
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument = argv[k];
-        if (!options_ended && argument == "--") {
-            options_ended = true;
-        } else if (!options_ended && asks_for_help(argument)) {
-            return {Request::HELP, nullptr, nullptr};
-        } else if (!options_ended && (argument == "--version" || argument == "-V")) {
-            return {Request::VERSION, nullptr, nullptr};
+        const CommandLineOption* option = options_ended ? nullptr : option_named(argument);
+        if (option != nullptr) {
+            switch (option->meaning) {
+                case OptionMeaning::END_OF_OPTIONS:
+                    options_ended = true;
+                    break;
+                case OptionMeaning::HELP:
+                    return answered_at_once(Request::HELP);
+                case OptionMeaning::VERSION:
+                    return answered_at_once(Request::VERSION);
+                case OptionMeaning::NO_WAIT:
+                    command_line.options.no_wait = true;
+                    break;
+            }
         } else if (!options_ended && argument.starts_with('-')) {
-            return {Request::UNKNOWN_OPTION, nullptr, argv[k]};
+            return answered_at_once(Request::UNKNOWN_OPTION, argv[k]);
         } else if (++operands == 1) {
             command_line.file = argv[k];
         }
     }
     // Counted to the end: an option after the operands still decides.
     if (operands > 1) {
-        return {Request::TWO_FILES, nullptr, nullptr};
+        return answered_at_once(Request::TWO_FILES);
     }
     return command_line;
 }
@@ -103,7 +132,7 @@ int answer(const CommandLine& command_line, std::FILE* out, std::FILE* err) {
         return refuse(command_line, err);
     }
     ConsoleOutput console(out);
-    console.write(command_line.request == Request::HELP ? HELP : "cmatinv " CMATINV_VERSION "\n");
+    console.write(command_line.request == Request::HELP ? HELP : VERSION_TEXT);
     console.flush();
     if (console.error() == 0) {
         return 0;

@@ -43,13 +43,16 @@ int main(int argc, char** argv) {
         return answer(command_line, stdout, stderr);
     }
     Workspace ws(stdin, stdout, stderr);
+    ws.options = command_line.options;
     if (command_line.file != nullptr) {
         ws.named_file.named = true;
         ws.named_file.name = command_line.file;
     }
     const RunEnd end = run_to_end(ws);
-    // The key's value is not handed back: it never decides the status.
-    if (end.completed && is_terminal(stdout)) {
+    // The key's value is not handed back: it never decides the status. Standard input plays
+    // no part: the key is read from the terminal itself, so answers piped in or read from a
+    // file still end with the wait where the prompt for the key is on the screen.
+    if (end.completed && !ws.options.no_wait && is_terminal(stdout)) {
         wait_for_key();
     }
     return end.status;

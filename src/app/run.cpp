@@ -1,6 +1,6 @@
 #include "app/run.hpp"
 
-#include <cmath>
+#include <cstdio>
 
 #include "app/read_setup.hpp"
 #include "input/read_matrix.hpp"
@@ -38,12 +38,6 @@ void print_determinant(Workspace& ws, std::string_view label, std::string_view t
     print(ws.io.out, tail);
 }
 
-// The input passes when either part of its determinant exceeds the tolerance; each test is
-// strict and a NaN part never passes. The magnitude is deliberately not formed.
-bool passes_determinant_gate(const Workspace& ws) {
-    return std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
-}
-
 // Names only the result files that were written whole: one that could not be created or
 // written has its own line on standard error, which says why.
 void print_summary(Workspace& ws) {
@@ -64,9 +58,11 @@ void print_summary(Workspace& ws) {
 
 void invert_and_report(Workspace& ws) {
     complex_det(ws.n, ws.a, ws.det_r, ws.det_i);
-    if (!passes_determinant_gate(ws)) {
-        ws.error_lines.add(ErrorLines::Topic::CAUSE,
-                           "the matrix is singular: its determinant is below 1e-200");
+    if (!passes_determinant_gate(ws.det_r, ws.det_i)) {
+        char cause[64];
+        std::snprintf(cause, sizeof cause, "the matrix is singular: its determinant is below %g",
+                      ZERO_PIVOT_TOLERANCE);
+        ws.error_lines.add(ErrorLines::Topic::CAUSE, cause);
         print_determinant(ws, "\n\n Error:  determinant of input matrix  = ", ")\n");
         throw ErrorStop{1};
     }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "input/char_source.hpp"
+#include "workspace/char_source.hpp"
 
 namespace cmatinv {
 

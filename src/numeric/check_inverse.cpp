@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "numeric/forward_error.hpp"
+#include "numeric/norms.hpp"
+#include "numeric/residual.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -20,40 +22,12 @@ bool inverse_is_finite(const Workspace& ws) {
     return true;
 }
 
-// |re| + |im|: no square root, so the same double on every machine.
-double size_of(Complex z) {
-    return std::fabs(z.r) + std::fabs(z.i);
-}
-
 }  // namespace
 
-double norm_1(const ComplexMatrix& m, int n) {
-    double largest = 0.0;
-    for (int col = 0; col < n; ++col) {
-        double sum = 0.0;
-        for (int row = 0; row < n; ++row) {
-            sum = sum + size_of(m[row][col]);
-        }
-        if (!std::isfinite(sum)) {
-            return sum;
-        }
-        if (sum > largest) {
-            largest = sum;
-        }
-    }
-    return largest;
-}
-
 double residual_norm_1(const ComplexMatrix& err_mat, int n) {
-    // I - err_mat, formed part by part: 1 - e.r on the diagonal, 0 - e.r off it, 0 - e.i.
-    ComplexMatrix difference{};
-    for (int row = 0; row < n; ++row) {
-        for (int col = 0; col < n; ++col) {
-            const Complex e = err_mat[row][col];
-            difference[row][col] = {(row == col ? 1.0 : 0.0) - e.r, 0.0 - e.i};
-        }
-    }
-    return norm_1(difference, n);
+    ComplexMatrix residual{};
+    plain_residual(err_mat, n, residual);
+    return norm_1(residual, n);
 }
 
 bool inverse_is_accurate(const Workspace& ws) {

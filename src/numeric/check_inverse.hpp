@@ -1,5 +1,6 @@
 #pragma once
 
+#include "numeric/norms.hpp"
 #include "workspace/workspace.hpp"
 
 namespace cmatinv {
@@ -13,11 +14,7 @@ namespace cmatinv {
 // the run completes as ever, and the line makes its status 1.
 void check_inverse(Workspace& ws);
 
-// ||M||_1 of the leading n x n block, with |re| + |im| for the size of an entry: the largest
-// column sum, each sum formed from 0.0 over the rows in order. A column sum that is infinite
-// or NaN is returned as it is, so a norm that is not finite says so.
-double norm_1(const ComplexMatrix& m, int n);
-// ||I - err_mat||_1 in the same way.
+// ||I - err_mat||_1: norm_1 of the plain residual (numeric/residual.hpp).
 double residual_norm_1(const ComplexMatrix& err_mat, int n);
 // ||I - A X||_1 <= 30 x n x EPS x ||A||_1 x ||X||_1, the right side evaluated left to right,
 // with A = a_copy, X = inv and A X = err_mat; any norm that is not finite fails.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/norms.hpp"
 #include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
 
@@ -27,13 +28,8 @@ int usable_row_below(const ComplexMatrix& w, int n, int p) {
     return -1;
 }
 
-// |re| + |im|, the size by which a pivot is compared with the entries below it.
-double size_of(Complex z) {
-    return std::fabs(z.r) + std::fabs(z.i);
-}
-
-// The row below p with the largest entry in column p by size_of (the first of equal ones),
-// or -1 when every entry there is zero. A NaN never counts as larger.
+// The row below p with the largest entry in column p by size_of, |re| + |im| (the first of
+// equal ones), or -1 when every entry there is zero. A NaN never counts as larger.
 int largest_row_below(const ComplexMatrix& w, int n, int p) {
     int found = -1;
     double largest = 0.0;
@@ -125,6 +121,10 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     }
     det_r = det.r;
     det_i = det.i;
+}
+
+bool passes_determinant_gate(double det_r, double det_i) {
+    return std::fabs(det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(det_i) > ZERO_PIVOT_TOLERANCE;
 }
 
 }  // namespace cmatinv

@@ -10,4 +10,9 @@ namespace cmatinv {
 // usable row below it to exchange with, gives 0 + 0i.
 void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i);
 
+// The determinant gate ahead of the inversion: true when either part of det_r + i det_i
+// exceeds ZERO_PIVOT_TOLERANCE in magnitude. Each test is strict and a NaN part never passes;
+// the magnitude is deliberately not formed.
+bool passes_determinant_gate(double det_r, double det_i);
+
 }  // namespace cmatinv

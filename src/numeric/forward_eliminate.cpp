@@ -48,11 +48,11 @@ void eliminate_below(Workspace& ws, int p) {
     // c_mag squares without scaling, so a pivot below about 1e-162 has magnitude 0; a NaN
     // magnitude counts as zero too.
     if (!(std::sqrt(divisor) >= ZERO_PIVOT_TOLERANCE)) {
-        char cause[96];
+        char cause[128];
         std::snprintf(cause, sizeof cause,
-                      "the matrix is singular: pivot %d is below 1e-200 (entries below 1e-10 "
-                      "count as zero)",
-                      p + 1);
+                      "the matrix is singular: pivot %d is below %g (entries below %g count as "
+                      "zero)",
+                      p + 1, ZERO_PIVOT_TOLERANCE, FLUSH_TOLERANCE);
         ws.error_lines.add(ErrorLines::Topic::CAUSE, cause);
         print(ws.io.out, "\n Error:  zero in diagonal.\n");
         throw ErrorStop{1};

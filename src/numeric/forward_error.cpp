@@ -1,114 +1,11 @@
 #include "numeric/forward_error.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
-#include "numeric/check_inverse.hpp"
-#include "numeric/double_length.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
-
-namespace {
-
-// |re| + |im|: no square root, so the same double on every machine.
-double size_of(Complex z) {
-    return std::fabs(z.r) + std::fabs(z.i);
-}
-
-bool is_zero(Complex z) {
-    return z.r == 0.0 && z.i == 0.0;
-}
-
-// 2^e for e from -1022 to 1023, built from its bits.
-double power_of_two(int e) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
-}
-
-// floor(log2 |v|) for a finite v other than zero, read from its bits. A subnormal v is made
-// normal first by an exact multiplication by 2^64.
-int binary_exponent(double v) {
-    constexpr std::uint64_t EXPONENT_BITS = 0x7ff0'0000'0000'0000;
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-    int shift = 0;
-    if ((bits & EXPONENT_BITS) == 0) {
-        bits = std::bit_cast<std::uint64_t>(v * 0x1p64);
-        shift = 64;
-    }
-    return static_cast<int>((bits & EXPONENT_BITS) >> 52) - 1023 - shift;
-}
-
-// The exponent of the larger part of z, which is not zero.
-int binary_exponent(Complex z) {
-    return binary_exponent(std::fabs(z.r) >= std::fabs(z.i) ? z.r : z.i);
-}
-
-// v 2^e, exact unless the result overflows or falls below the normal range. Large shifts go
-// in steps that a double can hold, all in the same direction: scaling up, no step exceeds
-// the result; scaling down, a step leaves the normal range only when the result lies below
-// it as well.
-double scaled(double v, int e) {
-    while (e > 1023) {
-        v = v * power_of_two(1023);
-        e -= 1023;
-    }
-    while (e < -1022) {
-        v = v * power_of_two(-1022);
-        e += 1022;
-    }
-    return v * power_of_two(e);
-}
-
-Complex scaled(Complex z, int e) {
-    return {scaled(z.r, e), scaled(z.i, e)};
-}
-
-void subtract(DoubleLength& sum, DoubleLength term) {
-    accumulate(sum, {-term.hi, -term.lo});
-}
-
-// Entry (p, q) of I - A X; see double_length_residual.
-Complex residual_entry(const ComplexMatrix& a, const ComplexMatrix& x, int n, int p, int q) {
-    // m: the exponent of the largest product, from the exponents of the larger parts, or 0
-    // for the identity's 1 when that is larger.
-    bool any_term = p == q;
-    int m = 0;
-    for (int k = 0; k < n; ++k) {
-        if (is_zero(a[p][k]) || is_zero(x[k][q])) {
-            continue;
-        }
-        const int e = binary_exponent(a[p][k]) + binary_exponent(x[k][q]);
-        if (!any_term || e > m) {
-            m = e;
-        }
-        any_term = true;
-    }
-    if (!any_term) {
-        return {0.0, 0.0};
-    }
-    DoubleLength re{p == q ? scaled(1.0, -m) : 0.0, 0.0};
-    DoubleLength im{0.0, 0.0};
-    for (int k = 0; k < n; ++k) {
-        if (is_zero(a[p][k]) || is_zero(x[k][q])) {
-            continue;
-        }
-        // a_pk to a larger part between 1 and 2, x_kq by the rest of 2^-m: every scaled
-        // product is below 4, and the one of the larger parts where m was found at least 1.
-        const int e = binary_exponent(a[p][k]);
-        const Complex s = scaled(a[p][k], -e);
-        const Complex t = scaled(x[k][q], e - m);
-        // 1 - sum of (s.r t.r - s.i t.i), 0 - sum of (s.r t.i + s.i t.r).
-        subtract(re, two_product(s.r, t.r));
-        accumulate(re, two_product(s.i, t.i));
-        subtract(im, two_product(s.r, t.i));
-        subtract(im, two_product(s.i, t.r));
-    }
-    return {scaled(re.hi + re.lo, m), scaled(im.hi + im.lo, m)};
-}
-
-}  // namespace
 
 void abs_product_diagonal(const ComplexMatrix& a, const ComplexMatrix& x, int n,
                           double (&d)[MAX_DIM]) {
@@ -121,20 +18,10 @@ void abs_product_diagonal(const ComplexMatrix& a, const ComplexMatrix& x, int n,
     }
 }
 
-void double_length_residual(const ComplexMatrix& a, const ComplexMatrix& x, int n,
-                            ComplexMatrix& r) {
-    for (int p = 0; p < n; ++p) {
-        for (int q = 0; q < n; ++q) {
-            r[p][q] = residual_entry(a, x, n, p, q);
-        }
-    }
-}
-
 double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n) {
     double largest = 0.0;
     for (int q = 0; q < n; ++q) {
         double error = 0.0;
-        double size = 0.0;
         for (int i = 0; i < n; ++i) {
             Complex d{0.0, 0.0};
             for (int p = 0; p < n; ++p) {
@@ -142,8 +29,8 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
                 d = {t.r + d.r, t.i + d.i};
             }
             error = error + size_of(d);
-            size = size + size_of(x[i][q]);
         }
+        const double size = column_norm_1(x, n, q);
         // A column of zeros has no error relative to its size that could pass.
         const double ratio = size == 0.0 ? std::numeric_limits<double>::infinity() : error / size;
         if (std::isnan(ratio)) {
@@ -159,24 +46,16 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
 bool plain_residual_settles(const Workspace& ws) {
     const int n = ws.n;
     double column[MAX_DIM];  // ||X_p||_1
-    double norm_x = 0.0;
     for (int p = 0; p < n; ++p) {
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i) {
-            sum = sum + size_of(ws.inv[i][p]);
-        }
-        column[p] = sum;
-        if (sum > norm_x) {
-            norm_x = sum;
-        }
+        column[p] = column_norm_1(ws.inv, n, p);
     }
-    const double rounding = 4.0 * (n + 2) * EPS * norm_1(ws.a_copy, n) * norm_x;
+    const double rounding = 4.0 * (n + 2) * EPS * norm_1(ws.a_copy, n) * norm_1(ws.inv, n);
+    ComplexMatrix r{};
+    plain_residual(ws.err_mat, n, r);
     for (int q = 0; q < n; ++q) {
         double bound = 0.0;
         for (int p = 0; p < n; ++p) {
-            const Complex e = ws.err_mat[p][q];
-            const Complex residual{(p == q ? 1.0 : 0.0) - e.r, 0.0 - e.i};
-            bound = bound + column[p] * size_of(residual);
+            bound = bound + column[p] * size_of(r[p][q]);
         }
         // !(<=): a zero column divides to infinity or NaN, and NaN must not pass.
         if (!(bound / column[q] + rounding <= FORWARD_ERROR_LIMIT / 2)) {

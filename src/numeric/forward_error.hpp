@@ -1,5 +1,7 @@
 #pragma once
 
+#include "numeric/norms.hpp"
+#include "numeric/residual.hpp"
 #include "workspace/workspace.hpp"
 
 namespace cmatinv {
@@ -8,7 +10,8 @@ namespace cmatinv {
 // that is finite and has passed the normwise residual test, with err_mat = A X as the error
 // analysis forms it. The residual test says whether X is the inverse of a matrix near A; this
 // says whether X is near the inverse of A, which for a badly scaled or nearly singular A is
-// another matter.
+// another matter. It reads a_copy, inv and err_mat, writes nothing and never ends the run:
+// check_inverse (numeric/check_inverse.hpp) turns it into a line.
 enum class ForwardError {
     ACCURATE,
     NOT_ACCURATE,  // the error estimate is above the limit, or no diagonal entry of A X is near 1
@@ -16,11 +19,11 @@ enum class ForwardError {
 };
 
 // In this order:
-// 1. d_i = sum over k of c(a_ik) c(x_ki), c(z) = |re| + |im| (abs_product_diagonal). If
-//    some d_i is below DIAGONAL_LEAST (or NaN): NOT_ACCURATE.
+// 1. d_i = sum over k of c(a_ik) c(x_ki), c(z) = size_of(z) = |re| + |im|
+//    (abs_product_diagonal). If some d_i is below DIAGONAL_LEAST (or NaN): NOT_ACCURATE.
 // 2. If the plain residual settles it (plain_residual_settles): ACCURATE.
-// 3. R = I - A X in double length (double_length_residual), and the largest ratio
-//    ||(X R)_j||_1 / ||X_j||_1 over the columns (largest_error_ratio). At most
+// 3. R = I - A X in double length (double_length_residual, numeric/residual.hpp), and the
+//    largest ratio ||(X R)_j||_1 / ||X_j||_1 over the columns (largest_error_ratio). At most
 //    FORWARD_ERROR_LIMIT: ACCURATE. Above it, or NaN: SINGULAR when EPS x the largest d_i is
 //    at least SINGULAR_FRACTION, else NOT_ACCURATE.
 // A pure function of A, X and err_mat, and so of A and X: the same on every machine.
@@ -32,27 +35,11 @@ ForwardError judge_forward_error(const Workspace& ws);
 void abs_product_diagonal(const ComplexMatrix& a, const ComplexMatrix& x, int n,
                           double (&d)[MAX_DIM]);
 
-// R = I - A X for finite A and X, each part of each entry a dot product of 2n products and
-// the identity's term carried in double length (two_product, two_sum) and rounded to double
-// at the end (a result below the normal range is rounded once more as it is scaled back).
-//
-// The products of one entry are scaled first, all by the same power of two, so that the
-// largest lies between 1 and 4 (on the diagonal the identity's 1 counts as one of them, so it
-// is never scaled up): each a_pk is scaled to a larger part between 1 and 2 and x_kq by the
-// rest. Every split then stays far from overflow, whatever the entries' magnitudes, and every
-// error term is exact unless its product lies below about 2^-969 of the largest one, which
-// puts the error of the whole sum far below its double-length rounding. The result is scaled
-// back, which is exact unless it overflows (then it is infinite) or falls below the normal
-// range. Scaling by a power of two is exact, so R is the same for A and X as for their
-// scaled copies, and the same on every machine.
-void double_length_residual(const ComplexMatrix& a, const ComplexMatrix& x, int n,
-                            ComplexMatrix& r);
-
 // The largest over the columns j < n of ||D_j||_1 / ||X_j||_1, D = X R in plain double
 // (each entry's terms formed as products and added in the order of k, as the error product
-// does), the norms as sums of |re| + |im| from 0.0 over the rows in order. D is the
-// first-order estimate of the error of X, so each ratio estimates the relative error of its
-// column. A column of X that is all zero gives infinity; a NaN ratio is returned as NaN.
+// does), ||D_j||_1 summed from 0.0 over the rows in order and ||X_j||_1 = column_norm_1. D is
+// the first-order estimate of the error of X, so each ratio estimates the relative error of
+// its column. A column of X that is all zero gives infinity; a NaN ratio is returned as NaN.
 double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n);
 
 // True when the plain residual I - err_mat, which the run already has, proves that every ratio
@@ -62,10 +49,11 @@ double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n
 //     sum over p of ||X_p||_1 c(r_pq) / ||X_q||_1 + 4 (n + 2) EPS ||A||_1 ||X||_1
 //                                                               <= FORWARD_ERROR_LIMIT / 2
 //
-// with r = I - err_mat formed in plain double, ||X_p||_1 the sum of c(x_ip) over i, each sum
-// from 0.0 in order. The first term bounds ||(X r)_q||_1 / ||X_q||_1. The second bounds, with
-// a factor 4 to spare, how far the rounding of the error product (each entry of err_mat lies
-// within (n + 1) EPS of the sum over k of c(a_pk) c(x_kq) from A X) can move that from the
+// with r = I - err_mat formed in plain double (plain_residual), ||X_p||_1 = column_norm_1
+// and ||A||_1, ||X||_1 = norm_1 (numeric/norms.hpp), the bound summed from 0.0 over p in
+// order. The first term bounds ||(X r)_q||_1 / ||X_q||_1. The second bounds, with a factor 4
+// to spare, how far the rounding of the error product (each entry of err_mat lies within
+// (n + 1) EPS of the sum over k of c(a_pk) c(x_kq) from A X) can move that from the
 // double-length ratio; the half covers the rounding of both ratios. Underflow adds at most
 // 2^-1074 per operation: where the bound holds, c(r_qq) is at most FORWARD_ERROR_LIMIT / 2,
 // so |(A X)_qq| is at least 1/2 and ||X_q||_1 at least 1 / (2 ||A||_1), which keeps those

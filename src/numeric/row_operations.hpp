@@ -9,17 +9,6 @@ namespace cmatinv {
 // complex.hpp, in the same order, each rounded on its own (the build forbids fused
 // multiply-add); the entries are independent, so the compiler may take several at once.
 
-// The divisor of c_div(x, y): the sum of the squares of y's parts.
-inline double square_sum(Complex y) {
-    return y.r * y.r + y.i * y.i;
-}
-
-// c_div(x, y) with its divisor d = square_sum(y) formed once by the caller, who divides many
-// entries by one y: the same double for each.
-inline Complex divide_by(Complex x, Complex y, double d) {
-    return {(x.r * y.r + x.i * y.i) / d, (x.i * y.r - x.r * y.i) / d};
-}
-
 // row[q] = row[q] - c_mul(m, other[q])
 void subtract_multiple(Complex* row, const Complex* other, Complex m, int count);
 // The same, then an entry whose parts are both below `tolerance` in magnitude (a NaN part

@@ -2,7 +2,8 @@
 
 namespace cmatinv {
 
-// Absolute thresholds, never scaled by the size of the entries.
+// Absolute thresholds, never scaled by the size of the entries. A message that names one
+// prints the constant itself with %g ("1e-200", "1e-10"), so the text cannot drift from it.
 
 // The determinant gate and the zero-pivot test of the elimination.
 constexpr double ZERO_PIVOT_TOLERANCE = 1e-200;

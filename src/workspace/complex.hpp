@@ -32,19 +32,28 @@ struct ComplexMatrix {
     const Complex* operator[](int row) const { return e[row]; }
 };
 
-// Every square is the product x * x: the exact square rounded to nearest, the same double
-// on every processor. Nothing scales the parts, so a part below about 1e-162 squares to
-// zero, which the zero-pivot tests rely on, and one above about 1e154 to infinity.
-inline double c_mag(Complex z) {
-    return std::sqrt(z.r * z.r + z.i * z.i);
+// The sum of the squares of y's parts: the divisor of every division by y, and the square of
+// its magnitude. Every square is the product x * x: the exact square rounded to nearest, the
+// same double on every processor. Nothing scales the parts, so a part below about 1e-162
+// squares to zero, which the zero-pivot tests rely on, and one above about 1e154 to infinity.
+inline double square_sum(Complex y) {
+    return y.r * y.r + y.i * y.i;
 }
 
-// The numerator is formed first, then divided by the sum of the squares of y's parts. No
-// test of the divisor: a zero divisor yields non-finite parts, and the callers that must
-// not divide by zero test the pivot first.
-inline Complex c_div(Complex x, Complex y) {
-    const double d = y.r * y.r + y.i * y.i;
+inline double c_mag(Complex z) {
+    return std::sqrt(square_sum(z));
+}
+
+// x / y with its divisor d = square_sum(y) formed by the caller, who divides many entries by
+// one y: the numerator is formed first, then divided by d, the same double for each. No test
+// of the divisor: a zero divisor yields non-finite parts, and the callers that must not divide
+// by zero test the pivot first.
+inline Complex divide_by(Complex x, Complex y, double d) {
     return {(x.r * y.r + x.i * y.i) / d, (x.i * y.r - x.r * y.i) / d};
+}
+
+inline Complex c_div(Complex x, Complex y) {
+    return divide_by(x, y, square_sum(y));
 }
 
 // Each part is formed exactly as written, product by product, so that the printed digits do

@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "input/char_source.hpp"
+#include "workspace/char_source.hpp"
 #include "workspace/complex.hpp"
 #include "workspace/console_output.hpp"
 #include "workspace/error_lines.hpp"
+#include "workspace/options.hpp"
 #include "workspace/result_file.hpp"
 
 namespace cmatinv {
@@ -42,7 +43,9 @@ struct InputFile {
 // The input file named on the command line (`cmatinv FILE`). It answers the dialogue in place
 // of standard input: n from how many numbers it holds, the method 2 and its name. Its numbers
 // are read once, ahead of the dialogue, to count them, and kept here for the input stage, so
-// that a pipe serves as well as a file.
+// that a pipe serves as well as a file. Plain data, kept in the workspace because it outlives
+// the reading (input/read_matrix): filled before the banner, it gives n to the set-up dialogue
+// and the matrix to the input stage.
 struct NamedInputFile {
     static constexpr int NUMBERS_MAX = 2 * MAX_DIM * MAX_DIM;
 
@@ -61,6 +64,8 @@ struct Workspace {
     Workspace(std::FILE* in, std::FILE* out, std::FILE* err) : io(in, out, err) {}
 
     ConsoleIo io;
+    // What the command line asked of the run.
+    Options options;
     // What the run will say on standard error at its end; any line makes the status 1.
     ErrorLines error_lines;
 

@@ -43,6 +43,10 @@ const std::string OVERFLOWING_SQUARES_RUN =
 const std::string INPUT_FILE_ERROR =
     expected_stdout("missing_input_file_leaves_old_results_untouched");
 
+// The same screen up to the question for the file's name.
+const std::string FROM_FILE =
+    INPUT_FILE_ERROR.substr(0, INPUT_FILE_ERROR.rfind("Input file error \n"));
+
 std::string cannot_open(const std::string& name, const std::string& reason) {
     return "cmatinv: cannot open " + name + ": " + reason + "\n";
 }
@@ -91,21 +95,36 @@ TEST(StandardStreams, ErrorLinesFollowTheScreenInOneFile) {
 
 // /proc/self/mem opens for reading, and its first read fails with EIO: the run ends with the
 // input file's error and says why, instead of taking the failed read for the end of the file.
+// Named on the command line, it ends the run before anything is printed, not with a count of
+// the numbers read before the failure.
 TEST(InputFile, ReadThatFailsAfterTheOpenIsReported) {
     if (program_is_for_windows()) {
         GTEST_SKIP() << "Windows has no /proc/self/mem";
     }
-    TempRoot root;
-    const fs::path typed = root.capture() / "stdin";
-    write_file(typed, "2 2 /proc/self/mem\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string typed;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{}, "2 2 /proc/self/mem\n", INPUT_FILE_ERROR},
+        {{"/proc/self/mem"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "name typed" : "name on the command line");
+        TempRoot root;
+        const fs::path typed = root.capture() / "stdin";
+        write_file(typed, c.typed);
 
-    const RunResult result = run_binary(root.run(), typed, root.capture());
+        const RunResult result =
+            run_binary(root.run(), typed, root.capture(), StdoutTo::CAPTURE, c.arguments);
 
-    ASSERT_FALSE(result.timed_out) << "the run did not end";
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, INPUT_FILE_ERROR);
-    EXPECT_EQ(result.err, "cmatinv: cannot read /proc/self/mem: Input/output error\n");
-    EXPECT_EQ(snapshot(root.run()), Snapshot{});
+        ASSERT_FALSE(result.timed_out) << "the run did not end";
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "cmatinv: cannot read /proc/self/mem: Input/output error\n");
+        EXPECT_EQ(snapshot(root.run()), Snapshot{});
+    }
 }
 
 // The command line: --help and --version answer at once, whatever waits on standard input;
@@ -120,14 +139,24 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         std::string err;
         bool writes_results;  // inv_data.out and inv_err.out of diag(2, 4)
     };
-    const std::string help_start = "Usage: cmatinv [FILE]\n  or:  cmatinv --help | --version\n\n";
+    const std::string help_start =
+        "Usage: cmatinv [--no-wait] [--] [FILE]\n  or:  cmatinv --help | --version\n\n";
     const std::string help_end =
         "  --             end of the options: FILE may begin with -\n\n"
         "See cmatinv(1).\n";
-    const std::string version = "cmatinv " CMATINV_PROJECT_VERSION "\n";
+    const std::string version =
+        "cmatinv " CMATINV_PROJECT_VERSION
+        "\n"
+        "Copyright (C) 2026 the cmatinv authors.\n"
+        "License MIT: <https://opensource.org/licenses/MIT>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n";
     const std::string try_help = "Try 'cmatinv --help' for more information.\n";
     const std::string needs =
         "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
+    // An option is shown up to 300 bytes, and "..." tells that it goes on.
+    const std::string option_300 = "-" + std::string(299, 'x');
+    const std::string option_301 = option_300 + "y";
     const Case cases[] = {
         {{"--help"}, help_start, help_end, 0, "", false},
         {{"-h"}, help_start, help_end, 0, "", false},
@@ -137,11 +166,33 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"--foo"}, "", "", 1, "cmatinv: unknown option '--foo'\n" + try_help, false},
         {{"-x", "m"}, "", "", 1, "cmatinv: unknown option '-x'\n" + try_help, false},
         {{"m", "-"}, "", "", 1, "cmatinv: unknown option '-'\n" + try_help, false},
+        {{option_300},
+         "",
+         "",
+         1,
+         "cmatinv: unknown option '" + option_300 + "'\n" + try_help,
+         false},
+        {{option_301},
+         "",
+         "",
+         1,
+         "cmatinv: unknown option '" + option_300 + "...'\n" + try_help,
+         false},
         {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        {{"m", "--no-wait"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
+        // Two numbers are a count like any other, not a matrix of dimension 1.
+        {{"two"}, "", "", 1, "cmatinv: two holds 2 numbers" + needs, false},
+        // Of two numbers out of range, the first ends the run, at the field that takes it.
+        {{"far"},
+         FROM_FILE + "\n Error:  input file holds no number for a[1][2].i \n",
+         "",
+         1,
+         "cmatinv: far:1:7: a[1][2].i: out of range: \"1e400\"\n",
+         false},
         {{"nosuch"}, "", "", 1, cannot_open("nosuch", "No such file or directory"), false},
         // Help on Windows; elsewhere a name like any other.
         {{"/?"},
@@ -158,6 +209,8 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
             write_file(root.run() / name, DIAG_2_4_FILE);
         }
         write_file(root.run() / "seven", "1 2 3 4 5 6 7\n");
+        write_file(root.run() / "two", "1 2\n");
+        write_file(root.run() / "far", "1 2 3 1e400\n5 6 7 -1e999\n");
         Snapshot expected_files = snapshot(root.run());
         if (c.writes_results) {
             expected_files["inv_data.out"] = expected_file(DIAG_2_4_CASE, "inv_data.out");

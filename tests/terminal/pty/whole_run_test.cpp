@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/pty_support.hpp"
 #include "support/read_file.hpp"
@@ -86,10 +88,10 @@ protected:
     }
 
     // In the child: the run directory, standard output in its file `stdout_file` and standard
-    // input read from its file `stdin_file` when they are given, then the program, with the
-    // input file `file` on its command line when one is given. Returns only when one of them
-    // failed.
-    void exec_program(const char* stdout_file = nullptr, const char* file = nullptr,
+    // input read from its file `stdin_file` when they are given, then the program, with
+    // `arguments` on its command line. Returns only when one of them failed.
+    void exec_program(const char* stdout_file = nullptr,
+                      const std::vector<const char*>& arguments = {},
                       const char* stdin_file = nullptr) const {
         if (chdir(dir_.c_str()) != 0) {
             return;
@@ -108,7 +110,12 @@ protected:
             }
             close(in);
         }
-        execl(CMATINV_BINARY, "cmatinv", file, static_cast<char*>(nullptr));
+        std::vector<char*> argv = {const_cast<char*>("cmatinv")};
+        for (const char* argument : arguments) {
+            argv.push_back(const_cast<char*>(argument));
+        }
+        argv.push_back(nullptr);
+        execv(CMATINV_BINARY, argv.data());
     }
 
     fs::path dir_;
@@ -130,11 +137,12 @@ protected:
 
     // The program with standard output in the file `stdout_file` of the run directory, or
     // standard input read from its file `stdin_file`, instead of the terminal, when given, and
-    // the input file `file` on its command line.
-    void start(const char* stdout_file = nullptr, const char* file = nullptr,
+    // `arguments` on its command line.
+    void start(const char* stdout_file = nullptr, const std::vector<const char*>& arguments = {},
                const char* stdin_file = nullptr) {
-        term_.start(
-            [this, stdout_file, file, stdin_file] { exec_program(stdout_file, file, stdin_file); });
+        term_.start([this, stdout_file, arguments, stdin_file] {
+            exec_program(stdout_file, arguments, stdin_file);
+        });
     }
 
     bool shown(const std::string& text) const {
@@ -244,7 +252,7 @@ TEST_F(WholeRunOnPty, ExtraLinesTypedAheadDoNotEndTheWait) {
 // nothing is asked of the user but the final key, which is waited for as ever.
 TEST_F(WholeRunOnPty, WaitsForAKeyAfterARunOfTheFileNamedOnTheCommandLine) {
     std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
-    start(nullptr, "m");
+    start(nullptr, {"m"});
     ASSERT_NO_FATAL_FAILURE(wait_for_key_wait());
     EXPECT_TRUE(
         shown("\n Input filename.  Format is free, but no header lines allowed. \n"
@@ -268,6 +276,53 @@ TEST_F(WholeRunOnPty, DoesNotWaitWhenStandardOutputIsAFile) {
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
 }
 
+// The key is read from the terminal itself, whatever standard input is: answers read from a
+// file still end with the wait where "Press any key to exit." is on the screen.
+TEST_F(WholeRunOnPty, WaitsForAKeyWhenOnlyTheAnswersComeFromAFile) {
+    std::ofstream(dir_ / "answers") << "2 1 1 0 0 0 0 0 1 0\n";
+    start(nullptr, {}, "answers");
+    // The terminal is raw: the program sits in the key wait.
+    ASSERT_NO_FATAL_FAILURE(wait_for_key_wait());
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+
+    press_key_and_expect_end("x", 0, FINAL_PROMPT);
+}
+
+// --no-wait at a terminal: the run ends right after the closing summary, the same text as
+// ever, without a key and with the terminal's mode untouched: the mode never leaves canonical,
+// which ends the look as soon as it would happen.
+struct NoWaitCase {
+    const char* what;
+    std::vector<const char*> arguments;
+    const char* typed;  // at the terminal, before the run begins
+};
+
+void PrintTo(const NoWaitCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class NoWaitOnPty : public WholeRunOnPty, public ::testing::WithParamInterface<NoWaitCase> {};
+
+TEST_P(NoWaitOnPty, EndsAfterTheSummaryWithoutAKey) {
+    std::ofstream(dir_ / "m") << "1 0 0 0\n0 0 1 0\n";
+    start(nullptr, GetParam().arguments);
+    term_.type(GetParam().typed);
+    ASSERT_NO_FATAL_FAILURE(expect_end_without_key_wait(0));
+    // The summary as ever, "Press any key to exit." included, and nothing after it.
+    const std::string ending = on_terminal(FINAL_PROMPT);
+    const std::string& screen = term_.shown();
+    ASSERT_GE(screen.size(), ending.size()) << screen;
+    EXPECT_EQ(screen.substr(screen.size() - ending.size()), ending) << screen;
+    EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, NoWaitOnPty,
+    ::testing::Values(NoWaitCase{"FileNamed", {"--no-wait", "m"}, ""},
+                      NoWaitCase{"FileNamedBeforeTheOption", {"m", "--no-wait"}, ""},
+                      NoWaitCase{"Typed", {"--no-wait"}, "2 1 1 0 0 0 0 0 1 0\n"}),
+    [](const ::testing::TestParamInfo<NoWaitCase>& info) { return info.param.what; });
+
 // [[1e200, 1e200], [1, 2]]: the squares of 1e200 overflow and the inverse holds a NaN. On the
 // terminal, where standard output and error meet, the one line about it comes right after
 // the closing summary; then the program waits for the key as ever, and ends with status 1.
@@ -288,7 +343,7 @@ TEST_F(WholeRunOnPty, ReportsANonFiniteInverseAfterTheSummaryAndEndsWithStatusOn
 // screen has been read to its end.
 TEST_F(WholeRunOnPty, DoesNotWaitForAKeyAfterAnErrorEnd) {
     std::ofstream(dir_ / "answers") << "1\n";
-    start(nullptr, nullptr, "answers");
+    start(nullptr, {}, "answers");
     ASSERT_NO_FATAL_FAILURE(expect_end_without_key_wait(1));
     EXPECT_TRUE(shown("\n Error:  minimum dimension = 2 \n")) << term_.shown();
 }
@@ -410,6 +465,24 @@ TEST_F(WholeRunOnPipes, AnswersEachPromptAsItComes) {
     ASSERT_TRUE(printed_next(FINAL_PROMPT)) << printed_;
     expect_exit(finish(EXIT_TIMEOUT), 0);
     EXPECT_EQ(read_file(dir_ / "inv_data.out"), IDENTITY_FILE);
+}
+
+// A word that is not a number at the end of a typed line is quoted from that line alone: the
+// run ends and says why while the pipe that brings the answers stays open with nothing more in
+// it. Reading on for more of the word would wait for a line that may never come.
+TEST_F(WholeRunOnPipes, QuotesAWordEndingATypedLineWithoutWaitingForTheNextLine) {
+    start();
+    write_answer("2 1\n1 x\n");
+    const std::string ending =
+        "\n Enter a[1][1].i \n\n Error:  no number given for a[1][1].i \n"
+        "cmatinv: a[1][1].i: not a number: \"x\"\n";
+    ASSERT_TRUE(printed_next(ending)) << printed_;
+    const Exit end = finish(EXIT_TIMEOUT);
+    ASSERT_TRUE(end.in_time) << "the program did not end in time";
+    ASSERT_TRUE(WIFEXITED(end.status)) << "killed by signal " << WTERMSIG(end.status);
+    EXPECT_EQ(WEXITSTATUS(end.status), 1);
+    printed_rest();
+    EXPECT_TRUE(printed_.ends_with(ending)) << printed_;
 }
 
 // Keyboard entry keeps each entry in "inv_data.in" as soon as both its parts are read: while

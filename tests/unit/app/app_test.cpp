@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -151,12 +152,13 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
 
 // ---- the command line ----
 
-TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
+TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
     struct Case {
         std::vector<const char*> arguments;  // after the program's name
         Request request;
-        const char* file;    // the operand taken, or none
-        const char* option;  // the option refused, or none
+        const char* file;      // the operand taken, or none
+        const char* option;    // the option refused, or none
+        bool no_wait = false;  // --no-wait taken for the run
     };
     const Case cases[] = {
         {{}, Request::RUN, nullptr, nullptr},
@@ -185,6 +187,19 @@ TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
         {{"--", "--"}, Request::RUN, "--", nullptr},
         {{"--"}, Request::RUN, nullptr, nullptr},
         {{"help"}, Request::RUN, "help", nullptr},
+        // An empty argument is a file's name like any other, which the run then refuses.
+        {{""}, Request::RUN, "", nullptr},
+        // --no-wait is an option of the run, before or after the file, and decides nothing.
+        {{"--no-wait"}, Request::RUN, nullptr, nullptr, true},
+        {{"--no-wait", "m.txt"}, Request::RUN, "m.txt", nullptr, true},
+        {{"m.txt", "--no-wait"}, Request::RUN, "m.txt", nullptr, true},
+        {{"--no-wait", "--no-wait"}, Request::RUN, nullptr, nullptr, true},
+        {{"--no-wait", "--help"}, Request::HELP, nullptr, nullptr},
+        {{"--no-wait", "-x"}, Request::UNKNOWN_OPTION, nullptr, "-x"},
+        {{"--no-wait", "a", "b"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"--", "--no-wait"}, Request::RUN, "--no-wait", nullptr},
+        {{"--no-wait=1"}, Request::UNKNOWN_OPTION, nullptr, "--no-wait=1"},
+        {{"--nowait"}, Request::UNKNOWN_OPTION, nullptr, "--nowait"},
     // "/?" is help on Windows alone; elsewhere a name like any other.
 #if defined(_WIN32)
         {{"/?"}, Request::HELP, nullptr, nullptr},
@@ -206,20 +221,134 @@ TEST(CommandLine, TakesHelpVersionAndOneFileAndRefusesEverythingElse) {
                   c.file == nullptr ? "<none>" : std::string(c.file));
         EXPECT_EQ(got.option == nullptr ? "<none>" : std::string(got.option),
                   c.option == nullptr ? "<none>" : std::string(c.option));
+        EXPECT_EQ(got.options.no_wait, c.no_wait);
     }
 }
 
 TEST(CommandLine, AnswerEndsWithStatusOneWhenItCannotBeWritten) {
+    CommandLine version;
+    version.request = Request::VERSION;
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     test_support::MemoryStream err;
-    EXPECT_EQ(answer({Request::VERSION}, full, err.stream()), 1);
+    EXPECT_EQ(answer(version, full, err.stream()), 1);
     std::fclose(full);
     EXPECT_EQ(err.text(), "cmatinv: cannot write standard output: No space left on device\n");
 
     test_support::MemoryStream out;
-    EXPECT_EQ(answer({Request::VERSION}, out.stream(), err.stream()), 0);
+    EXPECT_EQ(answer(version, out.stream(), err.stream()), 0);
     EXPECT_TRUE(out.text().starts_with("cmatinv ")) << out.text();
+}
+
+// The part of `text` from `heading` up to the next `next`, or to its end; empty without the
+// heading.
+std::string section(const std::string& text, const std::string& heading, const std::string& next) {
+    const std::size_t start = text.find(heading);
+    if (start == std::string::npos) {
+        return "";
+    }
+    return text.substr(start, text.find(next, start + heading.size()) - start);
+}
+
+// Whether `text` names `name` as a word of its own, not as a part of a longer option such as
+// "--" of "--help", nor of a word.
+bool names_option(std::string_view text, std::string_view name) {
+    const auto part_of_option = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '\\';
+    };
+    for (std::size_t at = text.find(name); at != std::string_view::npos;
+         at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !part_of_option(text[at - 1])) &&
+            (end == text.size() || !part_of_option(text[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option as the manual page's source writes it: every "-" as "\-".
+std::string in_roff(std::string_view name) {
+    std::string written;
+    for (const char c : name) {
+        written += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return written;
+}
+
+// An option that --help, the manual page's OPTIONS or the README's "The command line" leaves
+// out is one a user cannot find.
+TEST(CommandLine, EveryOptionIsNamedInTheHelpTheManualPageAndTheReadme) {
+    CommandLine help;
+    help.request = Request::HELP;
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    ASSERT_EQ(answer(help, out.stream(), err.stream()), 0);
+    const std::string help_text = out.text();
+    const std::string page =
+        section(test_support::read_file(CMATINV_MANUAL_PAGE), "\n.SH OPTIONS\n", "\n.SH ");
+    const std::string readme =
+        section(test_support::read_file(CMATINV_README), "\n## The command line\n", "\n## ");
+    ASSERT_FALSE(page.empty()) << "no OPTIONS in " << CMATINV_MANUAL_PAGE;
+    ASSERT_FALSE(readme.empty()) << "no \"The command line\" in " << CMATINV_README;
+    for (const CommandLineOption& option : COMMAND_LINE_OPTIONS) {
+        SCOPED_TRACE(option.name);
+        EXPECT_TRUE(names_option(help_text, option.name)) << "not in --help";
+        EXPECT_TRUE(names_option(page, in_roff(option.name))) << "not in the manual page";
+        EXPECT_TRUE(names_option(readme, option.name)) << "not in the README";
+    }
+}
+
+// A name is given to the system as it is: one that ends in "/" asks for a folder. On the
+// command line it ends the run before anything is printed, with its cause on standard error; in
+// the dialogue it gets "Input file error" after the prompt for the name.
+TEST(NamedInputFile, NameEndingInASlashAsksForAFolder) {
+    const std::string file_error =
+        "\n Input filename.  Format is free, but no header lines allowed. "
+        "\nInput file error \n";
+    struct Case {
+        const char* name;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"m.txt/", "cmatinv: cannot open m.txt/: Not a directory\n"},
+        {"d/", "cmatinv: cannot open d/: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.name + "'");
+        for (const bool on_command_line : {true, false}) {
+            SCOPED_TRACE(on_command_line ? "on the command line" : "typed");
+            const test_support::InTempDir dir;
+            std::FILE* file = std::fopen("m.txt", "w");
+            ASSERT_NE(file, nullptr);
+            std::fputs("1 0 0 0 0 0 1 0\n", file);
+            std::fclose(file);
+            std::filesystem::create_directory("d");
+            std::string answers = on_command_line ? "" : std::string("2 2 ") + c.name + "\n";
+            std::FILE* in = answers.empty() ? std::fopen("/dev/null", "r")
+                                            : fmemopen(answers.data(), answers.size(), "r");
+            test_support::MemoryStream out;
+            test_support::MemoryStream err;
+            RunEnd end{};
+            {
+                Workspace ws(in, out.stream(), err.stream());
+                if (on_command_line) {
+                    ws.named_file.named = true;
+                    ws.named_file.name = c.name;
+                }
+                end = run_to_end(ws);
+            }
+            std::fclose(in);
+            EXPECT_FALSE(end.completed);
+            EXPECT_EQ(end.status, 1);
+            EXPECT_EQ(err.text(), c.err);
+            if (on_command_line) {
+                EXPECT_EQ(out.text(), "");
+            } else {
+                EXPECT_TRUE(out.text().ends_with(ASK_METHOD + file_error)) << out.text();
+            }
+        }
+    }
 }
 
 // ---- the end of a run ----

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -214,20 +215,30 @@ TEST_F(ReadMatrixTest, KeyboardRecordKeepsSignsExponentsAndReplacesAnOldRecord) 
         read_bytes("inv_data.in"));
 }
 
-// Feeds standard input one line per read request and notes what the user saw on the
-// screen at each request: a prompt must be on the screen before its answer is waited for.
+// Feeds a stream one line per read request and notes, when `shown` is given, what the user saw
+// on the screen at each request: a prompt must be on the screen before its answer is waited
+// for. After the last line comes the end of input, or a read that fails as a failing device's
+// does.
 struct LineFeeder {
     std::vector<std::string> lines;
     std::size_t next = 0;
     char** shown = nullptr;
     std::size_t* shown_size = nullptr;
     std::vector<std::string> seen;
+    bool fails_after_lines = false;
 };
 
 ssize_t feed_line(void* cookie, char* buffer, std::size_t size) {
     auto* feeder = static_cast<LineFeeder*>(cookie);
-    feeder->seen.emplace_back(*feeder->shown != nullptr ? *feeder->shown : "", *feeder->shown_size);
+    if (feeder->shown != nullptr) {
+        feeder->seen.emplace_back(*feeder->shown != nullptr ? *feeder->shown : "",
+                                  *feeder->shown_size);
+    }
     if (feeder->next == feeder->lines.size()) {
+        if (feeder->fails_after_lines) {
+            errno = EIO;
+            return -1;
+        }
         return 0;
     }
     const std::string& line = feeder->lines[feeder->next++];
@@ -694,6 +705,27 @@ TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialog
         EXPECT_EQ("", out());
         EXPECT_EQ(c.err, err());
     }
+}
+
+// A read that fails after the first line, as a failing device's may: the run ends with the
+// read error, not with a count of the numbers before it, which here make a whole 2 x 2 matrix.
+TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadError) {
+    LineFeeder feeder;
+    feeder.lines = {"1 2 3 4 5 6 7 8\n"};
+    feeder.fails_after_lines = true;
+    std::FILE* failing = fopencookie(&feeder, "r", {feed_line, nullptr, nullptr, nullptr});
+    ASSERT_NE(nullptr, failing);
+    prepare(0, 0, "");
+    ws_->named_file.named = true;
+    ws_->named_file.name = "m.txt";
+    set_file_name(ws_->input_file_name, "m.txt");
+    // In the input file slot, as read_named_input_file opens a file: closed with the workspace.
+    ws_->input_file.stream.reset(failing);
+    ws_->input_file.reader.reset(failing);
+    EXPECT_THROW(read_numbers_ahead(*ws_, ws_->input_file.reader), ErrorStop);
+    EXPECT_EQ("", out()) << "printed before the dialogue";
+    EXPECT_EQ("cmatinv: cannot read m.txt: Input/output error\n", err());
+    ws_.reset();  // closes the stream while its feeder lives
 }
 
 // Writes `text` into the FIFO `name` `times` times, or until the reader has gone; the write

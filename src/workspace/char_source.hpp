@@ -38,11 +38,12 @@ struct Spot {
     ShownWord word;
 };
 
-// A character stream over a FILE*, read a line at a time into a block of its own. The number
-// reader scans a number where it lies in the block when the character after it is there
-// too, and otherwise goes character by character with a few characters of look-ahead: it must
-// look past a sign, a point or an exponent letter before it knows whether they belong to the
-// number, and whatever it does not take stays here, unread, for the next read.
+// The characters of standard input and of the input file slot's stream: a character stream over
+// a FILE*, read a line at a time into a block of its own. The number reader scans a number where
+// it lies in the block when the character after it is there too, and otherwise goes character by
+// character with a few characters of look-ahead: it must look past a sign, a point or an
+// exponent letter before it knows whether they belong to the number, and whatever it does not
+// take stays here, unread, for the next read.
 class CharSource {
 public:
     static constexpr int END = EOF;

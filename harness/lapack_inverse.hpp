@@ -25,7 +25,7 @@ struct LapackLibrary {
     bool available() const { return zgetrf != nullptr && zgetri != nullptr && zgemm != nullptr; }
 };
 
-// The reference LAPACK and BLAS the benchmark programs are linked with.
+// The reference LAPACK and BLAS the timing programs and the accuracy report are linked with.
 const LapackLibrary& reference_lapack();
 // OpenBLAS, loaded at run time with its own symbols bound first, so that it and the reference
 // library can be measured side by side in one process; limited to one thread, as cmatinv has.

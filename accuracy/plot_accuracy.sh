@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the accuracy comparison and draws its residual ratios with gnuplot.
-# Usage: bench/plot_accuracy.sh [path/to/accuracy] [output.png]
+# Usage: accuracy/plot_accuracy.sh [path/to/accuracy] [output.png]
 set -eu
-accuracy=${1:-build/bench/bench/accuracy}
+accuracy=${1:-build/bench/accuracy/accuracy}
 png=${2:-docs/accuracy.png}
 data=$(mktemp)
 trap 'rm -f "$data"' EXIT

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cmath>
-
 #include "app/run.hpp"
-#include "numeric/tolerances.hpp"
+#include "numeric/complex_det.hpp"
 #include "test_matrices.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
@@ -36,7 +34,7 @@ inline bool run_on_matrix(Workspace& ws, const Dense& a, int n) {
 // Whether a run that ended early had passed the determinant gate, so that a zero pivot of the
 // elimination ended it.
 inline bool passed_the_gate(const Workspace& ws) {
-    return std::fabs(ws.det_r) > ZERO_PIVOT_TOLERANCE || std::fabs(ws.det_i) > ZERO_PIVOT_TOLERANCE;
+    return passes_determinant_gate(ws.det_r, ws.det_i);
 }
 
 }  // namespace cmatinv::bench

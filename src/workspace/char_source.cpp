@@ -1,4 +1,4 @@
-#include "input/char_source.hpp"
+#include "workspace/char_source.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <system_error>
 
+#include "count_and_seed.hpp"
 #include "output/number_format.hpp"
 #include "test_matrices.hpp"
 
@@ -85,20 +84,10 @@ double parse(const std::string& text) {
 
 }  // namespace
 
-// The whole of `text` as a number of the type of `value`.
-template <typename Number>
-bool parse_whole(const char* text, Number& value) {
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
 int main(int argc, char** argv) {
     long long count = 10'000'000;
     std::uint64_t seed = 1;
-    if (argc > 3 || (argc > 1 && (!parse_whole(argv[1], count) || count < 1)) ||
-        (argc > 2 && !parse_whole(argv[2], seed))) {
-        std::fputs("usage: format_check [count] [seed]   (whole numbers, count >= 1)\n", stderr);
+    if (!cmatinv::bench::read_count_and_seed(argc, argv, "format_check", count, seed)) {
         return 2;
     }
     cmatinv::bench::SeededDoubles rng(seed);

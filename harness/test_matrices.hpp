@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "splitmix64.hpp"
 #include "workspace/complex.hpp"
 
 namespace cmatinv::bench {
@@ -14,22 +15,16 @@ namespace cmatinv::bench {
 // library (std::uniform_real_distribution is not specified bit for bit).
 class SeededDoubles {
 public:
-    explicit SeededDoubles(std::uint64_t seed) : state_(seed) {}
+    explicit SeededDoubles(std::uint64_t seed) : bits_(seed) {}
 
-    std::uint64_t next_bits() {
-        // splitmix64
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    std::uint64_t next_bits() { return bits_.next(); }
     // Uniform in [0, 1), 53 random bits.
     double unit() { return static_cast<double>(next_bits() >> 11) * 0x1.0p-53; }
     // Uniform in [-1, 1).
     double symmetric() { return 2.0 * unit() - 1.0; }
 
 private:
-    std::uint64_t state_;
+    SplitMix64 bits_;
 };
 
 // The benchmark matrix of dimension n: both parts of every entry uniform in [-1, 1).
@@ -66,6 +61,12 @@ public:
     }
 
     double unit() { return rng_.unit(); }
+
+    // e^(i t) with t uniform in [-t_max, t_max).
+    Z small_phase(double t_max) {
+        const double t = t_max * rng_.symmetric();
+        return {std::cos(t), std::sin(t)};
+    }
 
     // A random unitary matrix: Gram-Schmidt, done twice, on the columns of a Gaussian one.
     Dense unitary(int n) {
@@ -117,5 +118,21 @@ public:
 private:
     SeededDoubles rng_;
 };
+
+// The matrix on which elimination with partial pivoting grows most: 1 on the diagonal, -1
+// below it, 1 in the last column. Every entry a pivot is chosen from has size 1, so no row is
+// exchanged, and each step doubles the last column: its last pivot is 2^(n-1), and so is the
+// determinant.
+inline Dense growth_factor_matrix(int n) {
+    Dense a(static_cast<std::size_t>(n * n));
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < row; ++col) {
+            a[row * n + col] = -1.0;
+        }
+        a[row * n + row] = 1.0;
+        a[row * n + n - 1] = 1.0;
+    }
+    return a;
+}
 
 }  // namespace cmatinv::bench

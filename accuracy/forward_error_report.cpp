@@ -1,24 +1,33 @@
 // The matrices of the forward-error report and what a run makes of them, for the exact
-// reference (bench/exact_inverse.py), which computes the true inverse of the very doubles
+// reference (accuracy/exact_inverse.py), which computes the true inverse of the very doubles
 // given here and so the true error of the run's inverse.
 //
 // Each matrix goes through a run's own stages: invert_and_report on a workspace (the
 // determinant gate, the elimination, the back substitution, the error product and the check
-// of the inverse), its screen text sent to /dev/null and its result files to a temporary
-// folder; the outcome is read from the run's error lines. Beside it, for the report's
-// threshold table, the parts of the verdict: the residual test alone (inverse_is_accurate),
-// the smallest and largest diagonal entry of |A| |X|, whether the plain residual settles the
-// verdict, and the double-length error ratio, which is formed here for every finite inverse
-// whether the run needed it or not.
+// of the inverse), its screen text kept in memory and its result files sent to a temporary
+// folder; the outcome is read from the run's error lines, and the determinants the run
+// printed (of the input, the inverse and the error matrix) from its screen text, as the user
+// reads them. Beside it, for every finite inverse, the parts of the verdict, so that the
+// report can tell who flagged an inverse and table the verdict at other limits: the residual
+// test alone (inverse_is_accurate), the smallest and largest diagonal entry of |A| |X|,
+// whether the plain residual settles the estimate, and the double-length error ratio, formed
+// here whether the run needed it or not.
 //
-// Usage: forward_error_report [--subset]
+// Usage: forward_error_report [--subset] [--option=NAME]...
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
 //             instead of every n from 2 to 20 and five of each (twenty exactly singular,
-//             ten nearly singular)
-// Output, one matrix after the other:
+//             ten nearly singular, the one growth 2^(n-1))
+//   --option=NAME
+//             every run with the run option NAME (take_run_option); the program has none yet
+// Output: "# run options: " and the names given (or "none"), "# families: " and their names,
+// each followed by ";", then one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
 //   X the same for the inverse (admitted matrices only)
+//   E the same for the error matrix A X as the run formed it (admitted matrices only)
+//   P which re , im   a determinant as the run printed it, which one of input, inverse and
+//                     error (the last two for admitted matrices only), re and im its two
+//                     number texts as they stand between the parentheses
 // with every double as the 16 hexadecimal digits of its bits (ratio, d_min and d_max too),
 // and outcome one of passes, not-finite, not-accurate, singular, refused-determinant,
 // refused-pivot.
@@ -30,6 +39,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numeric/check_inverse.hpp"
@@ -66,6 +76,9 @@ enum class Family {
     NEARLY_SINGULAR,    // B C plus 10^-k times a Gaussian matrix, k from 4 to 14
     WIDE_SPREAD,        // rows and columns times 10^k, k from -150 to 150, or every part
                         // 10^k with k from -300 to 300
+    GROWTH,             // 1 on the diagonal, -1 below it, 1 in the last column: growth 2^(n-1)
+    GROWTH_PHASES,      // the same with each -1 turned by e^(i t), t uniform in [-0.3, 0.3]
+    GROWTH_PERTURBED,   // the same plus 10^-10 times a Gaussian matrix
     REPORTED,           // the three matrices of the report that began this verdict
 };
 
@@ -94,6 +107,9 @@ const FamilyInfo FAMILIES[] = {
     {Family::SINGULAR, "exactly singular", 4 * SAMPLES},
     {Family::NEARLY_SINGULAR, "nearly singular", 2 * SAMPLES},
     {Family::WIDE_SPREAD, "entries spread over 1e-300 .. 1e300"},
+    {Family::GROWTH, "growth 2^(n-1)", 1},  // one matrix of each n: there is no other
+    {Family::GROWTH_PHASES, "growth, -1s turned by e^(i t)"},
+    {Family::GROWTH_PERTURBED, "growth, plus 1e-10 x Gaussian"},
     {Family::REPORTED, "the reported three"},
 };
 
@@ -295,6 +311,22 @@ Dense make_matrix(Family family, int n, int sample, Generator& g) {
                 z = {re, power_of_ten(uniform_int(g, -300, 300)) * (g.unit() - 0.5)};
             }
             return a;
+        case Family::GROWTH:
+            return growth_factor_matrix(n);
+        case Family::GROWTH_PHASES:
+            a = growth_factor_matrix(n);
+            for (int row = 0; row < n; ++row) {
+                for (int col = 0; col < row; ++col) {
+                    at(row, col) *= g.small_phase(0.3);
+                }
+            }
+            return a;
+        case Family::GROWTH_PERTURBED:
+            a = growth_factor_matrix(n);
+            for (Z& z : a) {
+                z += 1e-10 * g.gaussian();
+            }
+            return a;
         case Family::REPORTED:
             break;
     }
@@ -324,6 +356,15 @@ Dense reported_matrix(int which, int& n) {
     }
     n = 2;
     return {1.0, 1e155, 2.0, 3e155};
+}
+
+// Takes the run option `name` (--option=NAME) for every run of the report. The program has no
+// run options yet, so every name is refused. When it has them, this is where a name fills
+// the run's options struct, which run_on_matrix then hands to the run, so that a second
+// report of every family can be made with them and tabled beside the first.
+bool take_run_option(const char* name) {
+    static_cast<void>(name);
+    return false;
 }
 
 // The outcome from the run's error lines; any other line ends the report.
@@ -374,8 +415,58 @@ bool is_finite(const ComplexMatrix& m, int n) {
     return true;
 }
 
+// The screen text of the runs, in memory, so that what a run printed can be read back.
+class ScreenText {
+public:
+    ScreenText() : stream_(open_memstream(&text_, &size_)) {
+        if (stream_ == nullptr) {
+            std::perror("forward_error_report: screen text");
+            std::exit(2);
+        }
+    }
+    ScreenText(const ScreenText&) = delete;
+    ScreenText& operator=(const ScreenText&) = delete;
+    ~ScreenText() {
+        std::fclose(stream_);
+        std::free(text_);
+    }
+
+    std::FILE* stream() const { return stream_; }
+    // What was written since the last call; valid until the next write.
+    std::string_view since_last_call() {
+        std::fflush(stream_);
+        const std::string_view text(text_ + start_, size_ - start_);
+        start_ = size_;
+        return text;
+    }
+
+private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t start_ = 0;
+    std::FILE* stream_;
+};
+
+// Writes the P line of the determinant the run printed after "<D>eterminant of `which`
+// matrix" ("Determinant of input matrix", and "Error:  determinant of input matrix" when the
+// gate refuses): the text between the parentheses after it. A run that did not print it ends
+// the report, since its tables would then be wrong.
+void print_printed_determinant(std::string_view screen, const char* which) {
+    const std::string label = std::string("eterminant of ") + which + " matrix";
+    const std::size_t at = screen.find(label);
+    const std::size_t open = screen.find('(', at);
+    const std::size_t close = screen.find(')', open);
+    if (at == std::string_view::npos || close == std::string_view::npos) {
+        std::fprintf(stderr, "forward_error_report: no determinant of the %s in a run's text\n",
+                     which);
+        std::exit(2);
+    }
+    const std::string_view text = screen.substr(open + 1, close - open - 1);
+    std::printf("P %s %.*s\n", which, static_cast<int>(text.size()), text.data());
+}
+
 // One run on the matrix, and its record.
-void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
+void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n, int sample) {
     const char* outcome = nullptr;
     if (run_on_matrix(ws, a, n)) {
         outcome = outcome_of(ws);
@@ -392,7 +483,7 @@ void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
     bool settled = false;
     if (finite) {
         normwise = inverse_is_accurate(ws);
-        settled = normwise && plain_residual_settles(ws);
+        settled = plain_residual_settles(ws);
         double d[MAX_DIM];
         abs_product_diagonal(ws.a_copy, ws.inv, n, d);
         d_min = d[0];
@@ -414,6 +505,14 @@ void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
     print_matrix('A', ws.a_copy, n);
     if (admitted) {
         print_matrix('X', ws.inv, n);
+        print_matrix('E', ws.err_mat, n);
+    }
+    ws.io.out.flush();
+    const std::string_view text = screen.since_last_call();
+    print_printed_determinant(text, "input");
+    if (admitted) {
+        print_printed_determinant(text, "inverse");
+        print_printed_determinant(text, "error");
     }
 }
 
@@ -423,18 +522,30 @@ void report(Workspace& ws, int family, const Dense& a, int n, int sample) {
 int main(int argc, char** argv) {
     using namespace cmatinv::bench;
     bool subset = false;
+    std::string options;
+    constexpr std::string_view OPTION = "--option=";
     for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--subset") == 0) {
+        const std::string_view arg = argv[k];
+        if (arg == "--subset") {
             subset = true;
+        } else if (arg.starts_with(OPTION) && take_run_option(argv[k] + OPTION.size())) {
+            options += " ";
+            options += arg.substr(OPTION.size());
+        } else if (arg.starts_with(OPTION)) {
+            std::fprintf(stderr, "forward_error_report: no run option %s\n",
+                         argv[k] + OPTION.size());
+            return 2;
         } else {
-            std::fprintf(stderr, "usage: forward_error_report [--subset]\n");
+            std::fprintf(stderr, "usage: forward_error_report [--subset] [--option=NAME]...\n");
             return 2;
         }
     }
     std::FILE* sink = std::fopen("/dev/null", "w");
     {
         const RunFolder folder("forward_error_report");
-        static cmatinv::Workspace ws(nullptr, sink, sink);
+        ScreenText screen;
+        static cmatinv::Workspace ws(nullptr, screen.stream(), sink);
+        std::printf("# run options:%s\n", options.empty() ? " none" : options.c_str());
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {
             std::printf(" %s;", f.name);
@@ -449,7 +560,7 @@ int main(int argc, char** argv) {
                 for (int which = 0; which < 3; ++which) {
                     int n = 0;
                     const Dense a = reported_matrix(which, n);
-                    report(ws, family, a, n, which);
+                    report(ws, screen, family, a, n, which);
                 }
                 ++family;
                 continue;
@@ -463,7 +574,7 @@ int main(int argc, char** argv) {
                     // Drawn whether or not it is reported, so the streams stay in step.
                     const Dense a = make_matrix(info.family, n, sample, g);
                     if (wanted && (sample == 0 || !subset)) {
-                        report(ws, family, a, n, sample);
+                        report(ws, screen, family, a, n, sample);
                     }
                 }
             }

@@ -15,37 +15,32 @@
 // Usage: read_check [count] [seed]. Status 1 when a text was read otherwise, 2 on an argument
 // that is not a whole number (a count of at least 1).
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "input/char_source.hpp"
+#include "count_and_seed.hpp"
 #include "input/number_reader.hpp"
+#include "splitmix64.hpp"
+#include "workspace/char_source.hpp"
 
 namespace {
 
-// splitmix64: the same numbers from the same seed on every processor and C++ library.
+// The same numbers from the same seed on every processor and C++ library.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = state_ += 0x9e3779b97f4a7c15ULL;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    explicit Random(std::uint64_t seed) : bits_(seed) {}
+    std::uint64_t next() { return bits_.next(); }
     // In [low, high].
     long long between(long long low, long long high) {
         return low + static_cast<long long>(next() % static_cast<std::uint64_t>(high - low + 1));
     }
 
 private:
-    std::uint64_t state_;
+    cmatinv::bench::SplitMix64 bits_;
 };
 
 // ---- natural numbers in base 10^9, least significant limb first, no zero limb on top ----
@@ -385,20 +380,12 @@ bool check_batch(Kind (&kinds)[4], long long per_kind, Random& random) {
     return in_step;
 }
 
-bool parse_whole(const char* text, auto& value) {
-    const std::string_view view(text);
-    const auto result = std::from_chars(view.data(), view.data() + view.size(), value);
-    return result.ec == std::errc() && result.ptr == view.data() + view.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     long long count = 750'000;
     std::uint64_t seed = 1;
-    if (argc > 3 || (argc > 1 && (!parse_whole(argv[1], count) || count < 1)) ||
-        (argc > 2 && !parse_whole(argv[2], seed))) {
-        std::fputs("usage: read_check [count] [seed]   (whole numbers, count >= 1)\n", stderr);
+    if (!cmatinv::bench::read_count_and_seed(argc, argv, "read_check", count, seed)) {
         return 2;
     }
     Random random(seed);
