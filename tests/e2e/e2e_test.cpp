@@ -3,6 +3,7 @@
 //   stdin            what is typed or piped (absent: standard input is /dev/null)
 //   given/           files (and folders) laid into the fresh run directory
 //   setup            what the run is given beyond those files, one thing a line (see below)
+//   args             the command-line arguments, one a line (absent: none)
 //   expect/status    the exit status
 //   expect/stdout    everything printed on standard output
 //   expect/stderr    everything printed on standard error (absent: must be empty)
@@ -60,6 +61,18 @@ namespace {
 using namespace e2e;
 
 const fs::path CASES_DIR = CMATINV_E2E_CASES;
+
+// The case's command-line arguments, one a line of its `args`.
+std::vector<std::string> arguments_of(const fs::path& case_dir) {
+    std::vector<std::string> arguments;
+    if (fs::exists(case_dir / "args")) {
+        std::istringstream lines(read_file(case_dir / "args"));
+        for (std::string line; std::getline(lines, line);) {
+            arguments.push_back(line);
+        }
+    }
+    return arguments;
+}
 
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
@@ -350,8 +363,8 @@ TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
     lay_given(case_dir, setup, run_dir);
     const Expected expected = expected_of(case_dir, run_dir);
 
-    const RunResult result =
-        run_binary(run_dir, stdin_of(case_dir, setup, root_.capture()), root_.capture(), setup.out);
+    const RunResult result = run_binary(run_dir, stdin_of(case_dir, setup, root_.capture()),
+                                        root_.capture(), setup.out, arguments_of(case_dir));
 
     expect_run(result, expected, run_dir);
 }
@@ -469,8 +482,11 @@ TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
                         "32, ..., 800)\n"};
     }
 
+    // The case's options stay, and the file is named after them.
+    std::vector<std::string> arguments = arguments_of(case_dir);
+    arguments.push_back(answers.name);
     const RunResult result =
-        run_binary(run_dir, "/dev/null", root_.capture(), setup.out, {answers.name});
+        run_binary(run_dir, "/dev/null", root_.capture(), setup.out, arguments);
 
     expect_run(result, expected, run_dir);
 }
