@@ -3,6 +3,7 @@
 //   stdin            what is typed or piped (absent: standard input is /dev/null)
 //   given/           files (and folders) laid into the fresh run directory
 //   setup            what the run is given beyond those files, one thing a line (see below)
+//   args             the command-line arguments, one a line (absent: none)
 //   expect/status    the exit status
 //   expect/stdout    everything printed on standard output
 //   expect/stderr    everything printed on standard error (absent: must be empty)
@@ -27,7 +28,6 @@
 //   stdin closed            standard input is a closed descriptor
 //   stdin piped             standard input comes through a pipe, filled from the file stdin
 //                           (or TEXT) by a process of its own: `cat stdin | cmatinv`
-//   argument TEXT           TEXT is the next argument of the command line, in order
 //   stdout full             standard output is /dev/full
 //   stdout closed           standard output is a closed descriptor (nothing is captured)
 // and lines that are empty or start with # are comments. NAME, TARGET and TEXT are each one
@@ -67,6 +67,18 @@ using namespace e2e;
 
 const fs::path CASES_DIR = CMATINV_E2E_CASES;
 
+// The case's command-line arguments, one a line of its `args`.
+std::vector<std::string> arguments_of(const fs::path& case_dir) {
+    std::vector<std::string> arguments;
+    if (fs::exists(case_dir / "args")) {
+        std::istringstream lines(read_file(case_dir / "args"));
+        for (std::string line; std::getline(lines, line);) {
+            arguments.push_back(line);
+        }
+    }
+    return arguments;
+}
+
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(CASES_DIR)) {
@@ -93,8 +105,7 @@ struct CaseSetup {
     std::string in_text;  // when MADE
     StdinThrough in_through = StdinThrough::FILE;
     StdoutTo out = StdoutTo::CAPTURE;
-    std::vector<std::string> arguments;  // the command line after the program's name
-    std::vector<std::string> errors;     // the lines that could not be read
+    std::vector<std::string> errors;  // the lines that could not be read
 };
 
 // The words of `line`: runs of characters between blanks, where a quoted text, escaped
@@ -217,11 +228,6 @@ bool read_setup_line(const std::vector<std::string>& words, CaseSetup& setup) {
     if (is({"stdin", "piped"})) {
         setup.in_through = StdinThrough::PIPE;
         return true;
-    }
-    if (words.size() >= 2 && words[0] == "argument") {
-        const std::optional<std::string> text = text_of(words, 1, words.size());
-        setup.arguments.push_back(text.value_or(""));
-        return text.has_value();
     }
     if (is({"stdout", "full"}) || is({"stdout", "closed"})) {
         setup.out = words[1] == "full" ? StdoutTo::FULL_DEVICE : StdoutTo::CLOSED;
@@ -369,7 +375,7 @@ TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
 
     const RunResult result =
         run_binary(run_dir, stdin_of(case_dir, setup, root_.capture()), root_.capture(), setup.out,
-                   setup.arguments, setup.in_through);
+                   arguments_of(case_dir), setup.in_through);
 
     expect_run(result, expected, run_dir);
 }
@@ -550,8 +556,11 @@ TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheFile) {
                         "32, ..., 800)\n"};
     }
 
+    // The case's options stay, and the file is named after them.
+    std::vector<std::string> arguments = arguments_of(case_dir);
+    arguments.push_back(answers.name);
     const RunResult result =
-        run_binary(run_dir, "/dev/null", root_.capture(), setup.out, {answers.name});
+        run_binary(run_dir, "/dev/null", root_.capture(), setup.out, arguments);
 
     expect_run(result, expected, run_dir);
 }
@@ -611,12 +620,6 @@ TEST(SetupFile, ReadsEveryFormAndRefusesOthers) {
     EXPECT_EQ(setup.in, CaseSetup::In::CASE_FILE);
     EXPECT_EQ(setup.in_through, StdinThrough::PIPE);
 
-    std::tie(ok, setup) = read(R"(argument "my " + m.txt)");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(setup.arguments, std::vector<std::string>{"my m.txt"});
-    std::tie(ok, setup) = read("argument -");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(setup.arguments, std::vector<std::string>{"-"});
     std::tie(ok, setup) = read("stdout full");
     ASSERT_TRUE(ok);
     EXPECT_EQ(setup.out, StdoutTo::FULL_DEVICE);
@@ -627,7 +630,7 @@ TEST(SetupFile, ReadsEveryFormAndRefusesOthers) {
     for (const char* line :
          {"link a /dev/full", "link a ->", "file m", "file m = a b", "file m = a +",
           "file m = \"open", "file m = \"\\q\"", "file m = \"\\xg0\"", "stdin closed now",
-          "stdout pipe", "make m", "folder", "argument", "stdin piped now"}) {
+          "stdout pipe", "make m", "folder", "stdin piped now"}) {
         SCOPED_TRACE(line);
         CaseSetup refused;
         EXPECT_FALSE(read_setup_line(words_of(line), refused));
