@@ -154,8 +154,10 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     const std::string try_help = "Try 'cmatinv --help' for more information.\n";
     const std::string needs =
         "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
-    // An option is shown up to 300 bytes, and "..." tells that it goes on.
-    const std::string option_300 = "-" + std::string(299, 'x');
+    // An option is shown up to 300 bytes, and "..." tells that it goes on. Made without a
+    // chain of +, which GCC 12 misreports here (-Wrestrict).
+    std::string option_300(300, 'x');
+    option_300[0] = '-';
     const std::string option_301 = option_300 + "y";
     const Case cases[] = {
         {{"--help"}, help_start, help_end, 0, "", false},
