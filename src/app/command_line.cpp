@@ -25,12 +25,15 @@ constexpr std::string_view HELP =
     "standard output and reads the answers from standard input: the dimension n,\n"
     "the entry method (1 keyboard, 2 input file), then the matrix or a file name.\n"
     "\n"
-    "With FILE the dialogue runs without reading standard input, as if n, 2 and\n"
-    "FILE were typed: n is counted from the file, which must hold 2 x n x n numbers\n"
-    "(8, 18, 32, ..., 800) for an n from 2 to 20.\n"
+    "With FILE the dialogue runs as if n, 2 and FILE were typed, without reading\n"
+    "answers from standard input: n is counted from the file, which must hold\n"
+    "2 x n x n numbers (8, 18, 32, ..., 800) for an n from 2 to 20. FILE - reads\n"
+    "the matrix from standard input instead, to its end: cat m.txt | cmatinv -\n"
     "\n"
     "Input file: 2 x n x n numbers and nothing else, row by row, each entry real\n"
     "part then imaginary part, separated by white space: \"1 1  2 0  3 0  4 -1\".\n"
+    "Given as FILE, it may also write an entry as inv_data.out does, \"(1 , 1)\",\n"
+    "so that a result file is read back.\n"
     "\n"
     "Writes in the current directory, with CR LF line ends: inv_data.out (the\n"
     "inverse), inv_err.out (input x inverse, the error check) and, with keyboard\n"
@@ -113,10 +116,12 @@ CommandLine read_command_line(int argc, const char* const* argv) {
                     command_line.options.no_wait = true;
                     break;
             }
-        } else if (!options_ended && argument.starts_with('-')) {
+        } else if (!options_ended && argument.starts_with('-') && argument != "-") {
             return answered_at_once(Request::UNKNOWN_OPTION, argv[k]);
         } else if (++operands == 1) {
             command_line.file = argv[k];
+            // As for cat and sort; after "--" a file of that name.
+            command_line.standard_input = !options_ended && argument == "-";
         }
     }
     // Counted to the end: an option after the operands still decides.

@@ -15,6 +15,7 @@ enum class Request { RUN, HELP, VERSION, UNKNOWN_OPTION, TWO_FILES };
 struct CommandLine {
     Request request = Request::RUN;
     const char* file = nullptr;    // the operand, when there is one (RUN)
+    bool standard_input = false;   // the operand is "-": the input file is standard input
     const char* option = nullptr;  // the option refused (UNKNOWN_OPTION)
     Options options;               // what the run is asked to do otherwise (RUN)
 };
@@ -44,7 +45,8 @@ inline constexpr CommandLineOption COMMAND_LINE_OPTIONS[] = {
 // The options are taken in order and the first that asks for help or the version, or is
 // unknown, decides; an option of the run (--no-wait) is noted and the reading goes on. "--"
 // ends the options, and every argument after it is an operand, as is every argument that does
-// not begin with "-". On Windows "/?" asks for help as well. More than one operand is refused.
+// not begin with "-". "-" alone is an operand too, standard input, unless "--" came before it.
+// On Windows "/?" asks for help as well. More than one operand is refused.
 CommandLine read_command_line(int argc, const char* const* argv);
 
 // Answers what the command line asked for other than a run: --help with the usage text, or

@@ -47,6 +47,14 @@ int main(int argc, char** argv) {
     if (command_line.file != nullptr) {
         ws.named_file.named = true;
         ws.named_file.name = command_line.file;
+        ws.named_file.standard_input = command_line.standard_input;
+#if defined(_WIN32)
+        // Read as a file is, in binary: a CR LF stays two bytes of white space, and a Ctrl+Z
+        // is a byte like any other, not the end.
+        if (command_line.standard_input) {
+            _setmode(_fileno(stdin), _O_BINARY);
+        }
+#endif
     }
     const RunEnd end = run_to_end(ws);
     // The key's value is not handed back: it never decides the status. Standard input plays

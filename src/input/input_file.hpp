@@ -31,7 +31,7 @@ inline void stop_on_read_error(Workspace& ws, const CharSource& in) {
     }
 }
 
-// Closes the input file: whatever follows the last number needed is never used.
+// Closes the input file once what it holds is read.
 void close_input_file(Workspace& ws);
 
 }  // namespace cmatinv

@@ -21,12 +21,6 @@ bool is_sign(int c) {
     return c == '+' || c == '-';
 }
 
-void skip_space(CharSource& in) {
-    while (is_white_space(in.peek())) {
-        in.skip(1);  // the character peeked at waits in the block
-    }
-}
-
 // A double is decided by at most 767 significant decimal digits: the exact midpoint between
 // two neighbouring doubles never has more. Keeping 800 and remembering whether any nonzero
 // digit was dropped (the sticky digit) rounds exactly like the whole text would.
@@ -173,9 +167,15 @@ bool read_number_in_place(CharSource& in, double& value) {
 
 }  // namespace
 
+void skip_white_space(CharSource& in) {
+    while (is_white_space(in.peek())) {
+        in.skip(1);  // the character peeked at waits in the block
+    }
+}
+
 bool read_integer(CharSource& in, int& value) {
     in.begin_read();
-    skip_space(in);
+    skip_white_space(in);
     const int digits_at = is_sign(in.peek()) ? 1 : 0;
     if (!is_digit(in.peek(digits_at))) {
         return false;  // a lone sign stays unread
@@ -200,7 +200,7 @@ bool read_integer(CharSource& in, int& value) {
 
 NumberRead read_number(CharSource& in, double& value, Spot* out_of_range) {
     in.begin_read();
-    skip_space(in);
+    skip_white_space(in);
     if (read_number_in_place(in, value)) {
         return NumberRead::NUMBER;
     }
@@ -264,7 +264,7 @@ NumberRead read_number(CharSource& in, double& value, Spot* out_of_range) {
 
 bool read_word(CharSource& in, char* buffer, std::size_t size) {
     in.begin_read();
-    skip_space(in);
+    skip_white_space(in);
     std::size_t length = 0;
     bool fits = true;
     // The whole word is taken even when it does not fit, so nothing of it is left over

@@ -38,4 +38,7 @@ NumberRead read_number(CharSource& in, double& value, Spot* out_of_range = nullp
 // input) is stored as "".
 bool read_word(CharSource& in, char* buffer, std::size_t size);
 
+// Skips white space, line ends included; what follows stays unread.
+void skip_white_space(CharSource& in);
+
 }  // namespace cmatinv

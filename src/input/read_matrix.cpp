@@ -73,6 +73,22 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
     return read;
 }
 
+// Where `in` stands, as an error line gives it: the place and the word there.
+Spot spot_here(CharSource& in) {
+    Spot spot;
+    spot.place = in.place();
+    in.show_word(spot.word);
+    return spot;
+}
+
+// The cause of an error end at a place in the input file `file_name`, as standard error shows
+// it: "<file>:<line>:<column>: <what>: "<word>"".
+void place_line(char (&line)[ErrorLines::TEXT_MAX], const char* file_name, const char* what,
+                const Spot& spot) {
+    std::snprintf(line, sizeof line, "%s:%lld:%lld: %s: \"%.*s\"", file_name, spot.place.line,
+                  spot.place.column, what, static_cast<int>(spot.word.length), spot.word.text);
+}
+
 // An entry part that got no number ends the run. Why goes to standard error at the end of the
 // run: the field, where the read stopped (in an input file by its name, line and column) and
 // what stands there. The numbers read ahead are all numbers: only one out of range stops there.
@@ -82,8 +98,7 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
     std::snprintf(field, sizeof field, "a[%d][%d].%c", row + 1, col + 1, part);
     const bool ended = read == NumberRead::NONE && source.in->peek() == CharSource::END;
     if (read == NumberRead::NONE && !ended) {
-        spot.place = source.in->place();
-        source.in->show_word(spot.word);
+        spot = spot_here(*source.in);
     }
     const char* const why = read == NumberRead::OUT_OF_RANGE ? "out of range" : "not a number";
     const auto shown_length = static_cast<int>(spot.word.length);
@@ -99,8 +114,9 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
         std::snprintf(line, sizeof line, "%s: %s: no number before the end of the file",
                       source.file_name, field);
     } else {
-        std::snprintf(line, sizeof line, "%s:%lld:%lld: %s: %s: \"%.*s\"", source.file_name,
-                      spot.place.line, spot.place.column, field, why, shown_length, spot.word.text);
+        char what[64];
+        std::snprintf(what, sizeof what, "%s: %s", field, why);
+        place_line(line, source.file_name, what, spot);
     }
     ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
     if (source.keyboard()) {
@@ -109,6 +125,28 @@ NumberRead take_number(Workspace& ws, NumberSource& source, double& field, Spot&
     } else {
         print_field(ws.io.out, "\n Error:  input file holds no number for a", row, col, part);
     }
+    throw ErrorStop{1};
+}
+
+// The input file holds the matrix and nothing else: past its last number only white space may
+// follow. Anything else (more numbers, a word, a note) ends the run where it begins, before
+// the matrix is shown: a file that holds more than the matrix was not written for this n, and
+// the run would go on with a matrix nobody gave. The numbers read ahead are the whole file.
+void stop_on_more_than_the_matrix(Workspace& ws, NumberSource& source) {
+    if (source.in == nullptr) {
+        return;
+    }
+    skip_white_space(*source.in);
+    stop_on_read_error(ws, *source.in);
+    if (source.in->peek() == CharSource::END) {
+        return;
+    }
+    char what[48];
+    std::snprintf(what, sizeof what, "more than a %d x %d matrix", ws.n, ws.n);
+    char line[ErrorLines::TEXT_MAX];
+    place_line(line, source.file_name, what, spot_here(*source.in));
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    print(ws.io.out, "\n Error:  input file holds more than the matrix.\n");
     throw ErrorStop{1};
 }
 
@@ -162,6 +200,7 @@ void read_from_file(Workspace& ws) {
     print(ws.io.out, "\n Input filename.  Format is free, but no header lines allowed. \n");
     NumberSource file = ws.named_file.named ? named_file_numbers(ws) : typed_file_numbers(ws);
     read_entries(ws, file);
+    stop_on_more_than_the_matrix(ws, file);
     close_input_file(ws);
     print_matrix(ws.io.out, "\n\n  Input Matrix \n\n", ws.a, ws.n, SCREEN_ROW_BLANK_LAYOUT);
 }
@@ -176,38 +215,119 @@ int dimension_for(int count) {
     return 0;
 }
 
+// A text that is no number in the input file named on the command line, wherever it stands:
+// what the file holds is not the matrix, whatever its count. Nothing is printed yet, and no
+// field takes it, so the line names none.
+[[noreturn]] void stop_not_a_number_ahead(Workspace& ws, CharSource& in) {
+    char line[ErrorLines::TEXT_MAX];
+    place_line(line, ws.input_file_name, "not a number", spot_here(in));
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    close_input_file(ws);
+    throw ErrorStop{1};
+}
+
+// The named file ends inside an entry written "(re , im)".
+[[noreturn]] void stop_entry_cut_short(Workspace& ws) {
+    char line[ErrorLines::TEXT_MAX];
+    std::snprintf(line, sizeof line, "%s: no \")\" before the end of the file", ws.input_file_name);
+    ws.error_lines.add(ErrorLines::Topic::CAUSE, line);
+    close_input_file(ws);
+    throw ErrorStop{1};
+}
+
+// What stood where the next number of the named file was looked for.
+enum class Ahead {
+    NUMBER,  // taken, and kept
+    END,     // the end of the file
+    OTHER,   // no number begins here: nothing was taken
+};
+
+// The next number of the named file, kept as its `count`-th, with the first that is out of
+// range. `out_of_range` is room for where one stood, made once for all the numbers (made for
+// each, its zeroed word cost 8,000 instructions of a whole run of a 20 x 20 file, callgrind).
+Ahead take_number_ahead(Workspace& ws, CharSource& in, int count, Spot& out_of_range) {
+    NamedInputFile& named = ws.named_file;
+    double number = 0.0;
+    const NumberRead read = read_number(in, number, &out_of_range);
+    stop_on_read_error(ws, in);
+    if (read == NumberRead::NONE) {
+        return in.peek() == CharSource::END ? Ahead::END : Ahead::OTHER;
+    }
+    if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
+        named.out_of_range_at = count;
+        named.out_of_range = out_of_range;
+    }
+    if (count < NamedInputFile::NUMBERS_MAX) {
+        named.numbers[count] = number;
+    }
+    return Ahead::NUMBER;
+}
+
+// A part of an entry written "(re , im)": a number must stand here. Where the file ends
+// instead, the mark that follows finds the end.
+void take_part_in_parentheses(Workspace& ws, CharSource& in, int count, Spot& out_of_range) {
+    if (take_number_ahead(ws, in, count, out_of_range) == Ahead::OTHER) {
+        stop_not_a_number_ahead(ws, in);
+    }
+}
+
+// Takes `mark`, the "," or the ")" of an entry written "(re , im)", past white space. Anything
+// else there breaks the entry, and is no number.
+void take_entry_mark(Workspace& ws, CharSource& in, char mark) {
+    skip_white_space(in);
+    stop_on_read_error(ws, in);
+    if (in.peek() == CharSource::END) {
+        stop_entry_cut_short(ws);
+    }
+    if (in.peek() != mark) {
+        stop_not_a_number_ahead(ws, in);
+    }
+    in.get();
+}
+
 }  // namespace
 
 int read_numbers_ahead(Workspace& ws, CharSource& in) {
-    NamedInputFile& named = ws.named_file;
     // One number past the most a matrix takes decides: a file of endless numbers, or a pipe
     // that never ends, is not read to its end.
     int count = 0;
     Spot out_of_range;
     while (count <= NamedInputFile::NUMBERS_MAX) {
-        double number = 0.0;
-        const NumberRead read = read_number(in, number, &out_of_range);
-        stop_on_read_error(ws, in);
-        if (read == NumberRead::NONE) {
+        const Ahead ahead = take_number_ahead(ws, in, count, out_of_range);
+        if (ahead == Ahead::NUMBER) {
+            ++count;
+        } else if (ahead == Ahead::END) {
             break;
+        } else if (count % 2 == 0 && in.peek() == '(') {
+            // An entry written as inv_data.out and inv_data.in hold theirs, "(re , im)", where
+            // an entry begins: never after a bare real part. Looked for only where no number
+            // stands, so that bare numbers cost what they did: looked for before each entry,
+            // it took 20,000 instructions more of a whole run of a 20 x 20 file (1.15 M).
+            in.get();
+            take_part_in_parentheses(ws, in, count++, out_of_range);
+            take_entry_mark(ws, in, ',');
+            take_part_in_parentheses(ws, in, count++, out_of_range);
+            take_entry_mark(ws, in, ')');
+        } else {
+            stop_not_a_number_ahead(ws, in);
         }
-        if (read == NumberRead::OUT_OF_RANGE && named.out_of_range_at < 0) {
-            named.out_of_range_at = count;
-            named.out_of_range = out_of_range;
-        }
-        if (count < NamedInputFile::NUMBERS_MAX) {
-            named.numbers[count] = number;
-        }
-        ++count;
     }
     return count;
 }
 
 void read_named_input_file(Workspace& ws) {
     NamedInputFile& named = ws.named_file;
-    open_input_file(ws, named.name, true);
-    const int count = read_numbers_ahead(ws, ws.input_file.reader);
-    close_input_file(ws);
+    int count = 0;
+    if (named.standard_input) {
+        // As a file is read, from its first byte past a byte order mark; its name is "-".
+        set_file_name(ws.input_file_name, "-");
+        ws.io.in.skip_byte_order_mark();
+        count = read_numbers_ahead(ws, ws.io.in);
+    } else {
+        open_input_file(ws, named.name, true);
+        count = read_numbers_ahead(ws, ws.input_file.reader);
+        close_input_file(ws);
+    }
     named.n = dimension_for(count);
     if (named.n == 0) {
         char line[ErrorLines::TEXT_MAX];

@@ -51,6 +51,9 @@ struct NamedInputFile {
 
     bool named = false;
     const char* name = "";  // as given, blanks and all
+    // "-" on the command line: the numbers come from standard input, read to its end, and
+    // error lines name it "-".
+    bool standard_input = false;
 
     int n = 0;
     double numbers[NUMBERS_MAX] = {};

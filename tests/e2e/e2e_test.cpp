@@ -26,6 +26,8 @@
 //   file NAME = TEXT        a file holding TEXT
 //   stdin = TEXT            standard input holds TEXT, instead of the file stdin
 //   stdin closed            standard input is a closed descriptor
+//   stdin piped             standard input comes through a pipe, filled from the file stdin
+//                           (or TEXT) by a process of its own: `cat stdin | cmatinv`
 //   stdout full             standard output is /dev/full
 //   stdout closed           standard output is a closed descriptor (nothing is captured)
 // and lines that are empty or start with # are comments. NAME, TARGET and TEXT are each one
@@ -38,8 +40,11 @@
 //
 // Every folder whose answers choose an input file (n, 2 and the name) runs a second time as
 // `cmatinv NAME`, with nothing on standard input: the same run when the file holds 2 x n x n
-// numbers, and otherwise the refusal that names how many it holds. A folder where that run
-// cannot be the same says why in no_command_line_run, and only the run above is made.
+// numbers and nothing else; the refusal that quotes a text that is no number (or a broken
+// entry in parentheses), wherever it stands; otherwise the refusal that names how many numbers
+// it holds. A folder where that run cannot be the same (a file of another n's matrix, or of
+// entries in parentheses, which only the command line takes) says why in no_command_line_run,
+// and only the run above is made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +103,7 @@ struct CaseSetup {
     std::vector<Made> made;  // in the order listed
     enum class In { CASE_FILE, CLOSED, MADE } in = In::CASE_FILE;
     std::string in_text;  // when MADE
+    StdinThrough in_through = StdinThrough::FILE;
     StdoutTo out = StdoutTo::CAPTURE;
     std::vector<std::string> errors;  // the lines that could not be read
 };
@@ -217,6 +223,10 @@ bool read_setup_line(const std::vector<std::string>& words, CaseSetup& setup) {
     };
     if (is({"stdin", "closed"})) {
         setup.in = CaseSetup::In::CLOSED;
+        return true;
+    }
+    if (is({"stdin", "piped"})) {
+        setup.in_through = StdinThrough::PIPE;
         return true;
     }
     if (is({"stdout", "full"}) || is({"stdout", "closed"})) {
@@ -363,8 +373,9 @@ TEST_P(EndToEnd, MatchesExpectedOutputAndFiles) {
     lay_given(case_dir, setup, run_dir);
     const Expected expected = expected_of(case_dir, run_dir);
 
-    const RunResult result = run_binary(run_dir, stdin_of(case_dir, setup, root_.capture()),
-                                        root_.capture(), setup.out, arguments_of(case_dir));
+    const RunResult result =
+        run_binary(run_dir, stdin_of(case_dir, setup, root_.capture()), root_.capture(), setup.out,
+                   arguments_of(case_dir), setup.in_through);
 
     expect_run(result, expected, run_dir);
 }
@@ -410,12 +421,44 @@ std::vector<std::string> case_names_with_input_file() {
     return names;
 }
 
-// How many numbers `text` holds, up to the first text that is not one: a scan of the
-// number's grammar of its own, blanks, then [+-]?(D+.?D*|.D+)([eE][+-]?D+)? with D a digit.
-// A byte order mark at the start is passed over.
-int numbers_held(std::string_view text) {
+// What `cmatinv NAME` makes of a file's text, by a scan of its own: how many numbers it holds
+// (counted up to one past 800), and the first text among them that is no number, with its
+// place and its word as an error line quotes them. A number is, after blanks,
+// [+-]?(D+.?D*|.D+)([eE][+-]?D+)? with D a digit. An entry may also be written "(re , im)",
+// with blanks around each of the five parts, where an entry begins: after an even count.
+struct Scanned {
+    int numbers = 0;
+    std::string refused;  // ":LINE:COLUMN: not a number: "WORD"", or another refusal, or empty
+};
+
+// Line and column of byte `at`, both from 1, in bytes.
+std::string place_of(std::string_view text, std::size_t at) {
+    const std::size_t line_end = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    const std::size_t line_start = line_end == std::string_view::npos ? 0 : line_end + 1;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    return std::to_string(line) + ":" + std::to_string(at - line_start + 1);
+}
+
+// The word at byte `at` up to the next blank: 20 bytes of it at most and then "...", each
+// byte outside printable ASCII, and '"' and '\\', written \xHH.
+std::string word_at(std::string_view text, std::size_t at) {
+    const std::size_t end = std::min(text.find_first_of(" \t\n\v\f\r", at), text.size());
+    std::string shown;
+    for (std::size_t k = at; k < end && k < at + 20; ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x20 || byte > 0x7e || byte == '"' || byte == '\\') {
+            const char* const hex = "0123456789abcdef";
+            shown += std::string("\\x") + hex[byte >> 4U] + hex[byte & 0xfU];
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return end - at > 20 ? shown + "..." : shown;
+}
+
+Scanned scan(std::string_view text) {
     if (text.starts_with("\xef\xbb\xbf")) {
-        text.remove_prefix(3);
+        text.remove_prefix(3);  // columns count from the byte after it
     }
     const auto is_digit = [&](std::size_t k) {
         return k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])) != 0;
@@ -429,27 +472,55 @@ int numbers_held(std::string_view text) {
         }
         return k;
     };
-    int count = 0;
-    for (std::size_t k = 0;; ++count) {
+    Scanned scanned;
+    std::size_t k = 0;
+    // Past blanks; false at the end of the text.
+    const auto more = [&] {
         while (is_one_of(k, " \t\n\v\f\r")) {
             ++k;
         }
-        if (is_one_of(k, "+-")) {
-            ++k;
-        }
-        if (is_digit(k)) {
-            k = past_digits(k);
-            k = is_one_of(k, ".") ? past_digits(k + 1) : k;
-        } else if (is_one_of(k, ".") && is_digit(k + 1)) {
-            k = past_digits(k + 1);
+        return k < text.size();
+    };
+    // Takes a number at k, and counts it.
+    const auto take_number = [&] {
+        std::size_t end = is_one_of(k, "+-") ? k + 1 : k;
+        if (is_digit(end)) {
+            end = past_digits(end);
+            end = is_one_of(end, ".") ? past_digits(end + 1) : end;
+        } else if (is_one_of(end, ".") && is_digit(end + 1)) {
+            end = past_digits(end + 1);
         } else {
-            return count;
+            return false;
         }
-        const std::size_t exponent = is_one_of(k + 1, "+-") ? k + 2 : k + 1;
-        if (is_one_of(k, "eE") && is_digit(exponent)) {
-            k = past_digits(exponent);
+        const std::size_t exponent = is_one_of(end + 1, "+-") ? end + 2 : end + 1;
+        if (is_one_of(end, "eE") && is_digit(exponent)) {
+            end = past_digits(exponent);
         }
+        k = end;
+        ++scanned.numbers;
+        return true;
+    };
+    const auto take = [&](char mark) {
+        if (k == text.size() || text[k] != mark) {
+            return false;
+        }
+        ++k;
+        return true;
+    };
+    while (scanned.numbers <= 800 && more()) {
+        if (take_number()) {
+            continue;
+        }
+        if (scanned.numbers % 2 == 0 && take('(') && more() && take_number() && more() &&
+            take(',') && more() && take_number() && more() && take(')')) {
+            continue;
+        }
+        scanned.refused = k == text.size() ? ": no \")\" before the end of the file"
+                                           : ":" + place_of(text, k) + ": not a number: \"" +
+                                                 word_at(text, k) + "\"";
+        break;
     }
+    return scanned;
 }
 
 class FileNamedOnTheCommandLine : public ::testing::TestWithParam<std::string> {
@@ -457,7 +528,7 @@ protected:
     TempRoot root_;
 };
 
-TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
+TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheFile) {
     const fs::path case_dir = CASES_DIR / GetParam();
     const fs::path run_dir = root_.run();
     const CaseSetup setup = setup_of(case_dir);
@@ -472,7 +543,10 @@ TEST_P(FileNamedOnTheCommandLine, RunsAsTheAnswersWouldOrRefusesTheCount) {
         // It cannot be opened: the same cause, and the dialogue is never begun.
         expected.out = "";
         expected.files = snapshot(run_dir);
-    } else if (const int held = numbers_held(read_file(file)); held != 2 * answers.n * answers.n) {
+    } else if (const Scanned scanned = scan(read_file(file)); !scanned.refused.empty()) {
+        // Wherever it stands: what the file holds is not the matrix, whatever its count.
+        expected = {snapshot(run_dir), 1, "", "cmatinv: " + answers.name + scanned.refused + "\n"};
+    } else if (const int held = scanned.numbers; held != 2 * answers.n * answers.n) {
         // Counting stops at the 801st number, so that endless input ends too.
         const std::string count = held > 800 ? "more than 800" : std::to_string(held);
         expected = {snapshot(run_dir), 1, "",
@@ -541,6 +615,11 @@ TEST(SetupFile, ReadsEveryFormAndRefusesOthers) {
     std::tie(ok, setup) = read("stdin closed");
     ASSERT_TRUE(ok);
     EXPECT_EQ(setup.in, CaseSetup::In::CLOSED);
+    std::tie(ok, setup) = read("stdin piped");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(setup.in, CaseSetup::In::CASE_FILE);
+    EXPECT_EQ(setup.in_through, StdinThrough::PIPE);
+
     std::tie(ok, setup) = read("stdout full");
     ASSERT_TRUE(ok);
     EXPECT_EQ(setup.out, StdoutTo::FULL_DEVICE);
@@ -551,7 +630,7 @@ TEST(SetupFile, ReadsEveryFormAndRefusesOthers) {
     for (const char* line :
          {"link a /dev/full", "link a ->", "file m", "file m = a b", "file m = a +",
           "file m = \"open", "file m = \"\\q\"", "file m = \"\\xg0\"", "stdin closed now",
-          "stdout pipe", "make m", "folder"}) {
+          "stdout pipe", "make m", "folder", "stdin piped now"}) {
         SCOPED_TRACE(line);
         CaseSetup refused;
         EXPECT_FALSE(read_setup_line(words_of(line), refused));

@@ -154,8 +154,10 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     const std::string try_help = "Try 'cmatinv --help' for more information.\n";
     const std::string needs =
         "; an n x n complex matrix needs 2 x n x n of them (8, 18, 32, ..., 800)\n";
-    // An option is shown up to 300 bytes, and "..." tells that it goes on.
-    const std::string option_300 = "-" + std::string(299, 'x');
+    // An option is shown up to 300 bytes, and "..." tells that it goes on. Made without a
+    // chain of +, which GCC 12 misreports here (-Wrestrict).
+    std::string option_300(300, 'x');
+    option_300[0] = '-';
     const std::string option_301 = option_300 + "y";
     const Case cases[] = {
         {{"--help"}, help_start, help_end, 0, "", false},
@@ -165,7 +167,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "--version", "--help"}, version, "", 0, "", false},
         {{"--foo"}, "", "", 1, "cmatinv: unknown option '--foo'\n" + try_help, false},
         {{"-x", "m"}, "", "", 1, "cmatinv: unknown option '-x'\n" + try_help, false},
-        {{"m", "-"}, "", "", 1, "cmatinv: unknown option '-'\n" + try_help, false},
+        {{"m", "-"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{option_300},
          "",
          "",
@@ -181,6 +183,10 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
         {{"m", "m"}, "", "", 1, "cmatinv: one input file at most\n", false},
         {{"m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"--", "-m"}, DIAG_2_4_RUN, "", 0, "", true},
+        // "-" is standard input, which here holds the ten numbers of a dialogue's answers;
+        // after "--" it is a file of that name.
+        {{"-"}, "", "", 1, "cmatinv: - holds 10 numbers" + needs, false},
+        {{"--", "-"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"m", "--no-wait"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"my m"}, DIAG_2_4_RUN, "", 0, "", true},
         {{"seven"}, "", "", 1, "cmatinv: seven holds 7 numbers" + needs, false},
@@ -205,7 +211,7 @@ TEST(CommandLine, AnswersRefusesOrRunsWithTheFileNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         TempRoot root;
-        for (const char* name : {"m", "-m", "my m"}) {
+        for (const char* name : {"m", "-m", "my m", "-"}) {
             write_file(root.run() / name, DIAG_2_4_FILE);
         }
         write_file(root.run() / "seven", "1 2 3 4 5 6 7\n");

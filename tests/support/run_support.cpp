@@ -128,9 +128,38 @@ void expect_same_files(const Snapshot& expected, const Snapshot& actual) {
     }
 }
 
+namespace {
+
+// In the child, before the program starts: a pipe in place of `in_fd` as its standard input,
+// filled from `in_fd` by a process of its own, which closes its end when the file is done.
+// The descriptor of the reading end, or -1.
+int pipe_from(int in_fd) {
+    int ends[2];
+    if (in_fd < 0 || pipe(ends) != 0) {
+        return -1;
+    }
+    const pid_t feeder = fork();
+    if (feeder == 0) {
+        close(ends[0]);
+        char block[4096];
+        for (ssize_t got = read(in_fd, block, sizeof block); got > 0;
+             got = read(in_fd, block, sizeof block)) {
+            if (write(ends[1], block, static_cast<std::size_t>(got)) != got) {
+                break;
+            }
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    close(in_fd);
+    return feeder < 0 ? -1 : ends[0];
+}
+
+}  // namespace
+
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir, StdoutTo stdout_to,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, StdinThrough stdin_through) {
     const fs::path out_path = capture_dir / "stdout";
     const fs::path err_path = capture_dir / "stderr";
     // Made before the fork: the child only calls what is safe there.
@@ -147,7 +176,10 @@ RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();  // no controlling terminal
-        const int in_fd = stdin_path.empty() ? -1 : open(stdin_path.c_str(), O_RDONLY);
+        int in_fd = stdin_path.empty() ? -1 : open(stdin_path.c_str(), O_RDONLY);
+        if (stdin_through == StdinThrough::PIPE) {
+            in_fd = pipe_from(in_fd);
+        }
         int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (stdout_to == StdoutTo::FULL_DEVICE) {
             close(out_fd);

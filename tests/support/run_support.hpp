@@ -66,6 +66,10 @@ const Program& program_under_test();
 // and the run's `err` stays empty).
 enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE, CAPTURE_WITH_STDERR };
 
+// How standard input reaches the run: the file itself (`cmatinv < file`), or a pipe that a
+// process of its own fills from the file and then closes (`cat file | cmatinv`).
+enum class StdinThrough { FILE, PIPE };
+
 // Runs the program in `work_dir` with standard input read from `stdin_path`, or closed
 // when `stdin_path` is empty; standard output (unless `stdout_to` sends it elsewhere) and
 // error are kept in `capture_dir` (standard output read through lf_from_crlf when the
@@ -77,7 +81,8 @@ enum class StdoutTo { CAPTURE, FULL_DEVICE, CLOSED, BROKEN_PIPE, CAPTURE_WITH_ST
 // `arguments` follow the program's name on its command line.
 RunResult run_binary(const fs::path& work_dir, const fs::path& stdin_path,
                      const fs::path& capture_dir, StdoutTo stdout_to = StdoutTo::CAPTURE,
-                     const std::vector<std::string>& arguments = {});
+                     const std::vector<std::string>& arguments = {},
+                     StdinThrough stdin_through = StdinThrough::FILE);
 
 // A fresh directory under /tmp with the folders "run" and "capture", removed at the end.
 class TempRoot {

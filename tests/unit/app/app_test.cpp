@@ -152,13 +152,14 @@ TEST(DeterminantGate, ReportsANaNDeterminantAsTheNaNOfAnInvalidOperation) {
 
 // ---- the command line ----
 
-TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
+TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileOrStandardInputAndRefusesEverythingElse) {
     struct Case {
         std::vector<const char*> arguments;  // after the program's name
         Request request;
-        const char* file;      // the operand taken, or none
-        const char* option;    // the option refused, or none
-        bool no_wait = false;  // --no-wait taken for the run
+        const char* file;             // the operand taken, or none
+        const char* option;           // the option refused, or none
+        bool no_wait = false;         // --no-wait taken for the run
+        bool standard_input = false;  // the file is standard input
     };
     const Case cases[] = {
         {{}, Request::RUN, nullptr, nullptr},
@@ -171,7 +172,17 @@ TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
         {{"-v"}, Request::UNKNOWN_OPTION, nullptr, "-v"},
         {{"--HELP"}, Request::UNKNOWN_OPTION, nullptr, "--HELP"},
         {{"--help=x"}, Request::UNKNOWN_OPTION, nullptr, "--help=x"},
-        {{"-"}, Request::UNKNOWN_OPTION, nullptr, "-"},
+        // "-" alone is standard input, a file like any other: one at most, and after "--" a
+        // file of that name.
+        {{"-"}, Request::RUN, "-", nullptr, false, true},
+        {{"-", "--no-wait"}, Request::RUN, "-", nullptr, true, true},
+        {{"--no-wait", "-"}, Request::RUN, "-", nullptr, true, true},
+        {{"-", "m.txt"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"m.txt", "-"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"-", "-"}, Request::TWO_FILES, nullptr, nullptr},
+        {{"-", "--help"}, Request::HELP, nullptr, nullptr},
+        {{"--", "-"}, Request::RUN, "-", nullptr},
+        {{"-", "--", "m.txt"}, Request::TWO_FILES, nullptr, nullptr},
         {{"---"}, Request::UNKNOWN_OPTION, nullptr, "---"},
         {{"m.txt", "-x", "--help"}, Request::UNKNOWN_OPTION, nullptr, "-x"},
         // The first option that decides, decides.
@@ -222,6 +233,7 @@ TEST(CommandLine, TakesHelpVersionNoWaitAndOneFileAndRefusesEverythingElse) {
         EXPECT_EQ(got.option == nullptr ? "<none>" : std::string(got.option),
                   c.option == nullptr ? "<none>" : std::string(c.option));
         EXPECT_EQ(got.options.no_wait, c.no_wait);
+        EXPECT_EQ(got.standard_input, c.standard_input);
     }
 }
 

@@ -106,6 +106,22 @@ protected:
         }
     }
 
+    // Reads "m.txt", holding `file`, as the input file named on the command line, ahead of
+    // the dialogue; false when that ended the run (with status 1).
+    bool read_named(const std::string& file) {
+        write_bytes("m.txt", file);
+        prepare(0, 0, "");
+        ws_->named_file.named = true;
+        ws_->named_file.name = "m.txt";
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            EXPECT_EQ(1, stop.status);
+            return false;
+        }
+        return true;
+    }
+
     std::string out() {
         std::fflush(out_);
         return {out_text_, out_size_};
@@ -364,8 +380,8 @@ TEST_F(ReadMatrixTest, InputFileLayoutInLinesCarriesNoMeaning) {
         "1\n-2\n3.5\n0\n-0.25\n1e3\n0\n-7\n",
         "1\r\n-2\r\n3.5\r\n0\r\n-0.25\r\n1e3\r\n0\r\n-7",
         "\n\n \t1\v-2\f3.5\r0 \n\n -.25 1000. 0e5 -7.0e0",
-        // More numbers than needed, and words after them: never read.
-        "1 -2 3.5 0 -0.25 1e3 0 -7 8 9 10 end of file\n",
+        // White space after the last number is no more than the matrix.
+        "1 -2 3.5 0 -0.25 1e3 0 -7 \t\r\n\n\v\f  \n",
     };
     for (const char* file : files) {
         write_bytes("m.txt", file);
@@ -376,6 +392,48 @@ TEST_F(ReadMatrixTest, InputFileLayoutInLinesCarriesNoMeaning) {
         EXPECT_EQ(MISSING, read_bytes("inv_data.in")) << file;
         // The rest of the answer line stays for a later read.
         EXPECT_EQ("\n", unread()) << file;
+    }
+}
+
+// The file holds the matrix and nothing else. Whatever follows its last number but white
+// space ends the run where it begins, before the matrix is shown: more numbers (the file of a
+// larger matrix), a word, a note, a number out of range, a byte of any kind.
+TEST_F(ReadMatrixTest, InputFileHoldingMoreThanTheMatrixEndsTheRunBeforeTheEcho) {
+    using namespace std::string_literals;
+    struct Case {
+        int n;
+        std::string file;
+        std::string err;
+    };
+    const Case cases[] = {
+        {2, "1 0 2 0 3 0\n4 0 5 0 6 0\n7 0 8 0 10 0\n",
+         "m.txt:2:5: more than a 2 x 2 matrix: \"5\""},
+        {2, "1 -2 3.5 0 -0.25 1e3 0 -7 8 9 10 end of file\n",
+         "m.txt:1:27: more than a 2 x 2 matrix: \"8\""},
+        {2, "1 0 0 0\n0 0 1 0\nend\n", "m.txt:3:1: more than a 2 x 2 matrix: \"end\""},
+        {2, "1 0 0 0\r\n0 0 1 0\r\n\r\n  N/A 1 2\r\n",
+         "m.txt:4:3: more than a 2 x 2 matrix: \"N/A\""},
+        // Straight after the last number, with no white space between.
+        {2, "1 0 0 0 0 0 1 0x", "m.txt:1:16: more than a 2 x 2 matrix: \"x\""},
+        {2, "1 0 0 0 0 0 1 0.5.5", "m.txt:1:18: more than a 2 x 2 matrix: \".5\""},
+        {2, "1 0 0 0 0 0 1 0 1e400", "m.txt:1:17: more than a 2 x 2 matrix: \"1e400\""},
+        {2, "1 0 0 0 0 0 1 0 \x1a", "m.txt:1:17: more than a 2 x 2 matrix: \"\\x1a\""},
+        {2, "1 0 0 0 0 0 1 0\n\0"s, "m.txt:2:1: more than a 2 x 2 matrix: \"\\x00\""},
+        {3, "1 0 0 0 0 0\n0 0 1 0 0 0\n0 0 0 0 1 0 # the identity\n",
+         "m.txt:3:13: more than a 3 x 3 matrix: \"#\""},
+        // Far past the reader's block, after lines of white space.
+        {2, "1 0 0 0 0 0 1 0" + std::string(3000, ' ') + "\n" + std::string(3000, '\n') + "\t;",
+         "m.txt:3002:2: more than a 2 x 2 matrix: \";\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 40));
+        write_bytes("m.txt", c.file);
+        run(c.n, 2, "m.txt\n");
+        EXPECT_TRUE(stopped_);
+        EXPECT_EQ(1, status_);
+        EXPECT_EQ(FILE_PROMPT + "\n Error:  input file holds more than the matrix.\n", out());
+        EXPECT_EQ("cmatinv: " + c.err + "\n", err());
+        EXPECT_EQ(MISSING, read_bytes("inv_data.in"));
     }
 }
 
@@ -613,39 +671,44 @@ struct CountCase {
     std::string err;
 };
 
-TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHolds) {
+TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHoldsOrRefusesIt) {
     const CountCase cases[] = {
         {numbers(8), 2, ""},
         {numbers(18), 3, ""},
         {numbers(32), 4, ""},
         {numbers(800), 20, ""},
         {"\xef\xbb\xbf" + numbers(8), 2, ""},
-        // Up to the first text that is not a number: what follows is never counted.
-        {numbers(8) + "end 9 10", 2, ""},
-        {"1 2 3 4 5 6 7 8x 9 10", 2, ""},
+        {numbers(8) + "\n \t\r\n\v\f", 2, ""},
         {numbers(7), 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
         {numbers(9), 0, std::string("cmatinv: m.txt holds 9 numbers") + NEEDS},
         {numbers(798), 0, std::string("cmatinv: m.txt holds 798 numbers") + NEEDS},
         {"", 0, std::string("cmatinv: m.txt holds 0 numbers") + NEEDS},
         {"1", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
-        {"1,2,3,4,5,6,7,8", 0, std::string("cmatinv: m.txt holds 1 number") + NEEDS},
         {numbers(801), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
         {numbers(5000), 0, std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        // Counting stops at the 801st number: what follows is never read.
+        {numbers(801) + "N/A", 0,
+         std::string("cmatinv: m.txt holds more than 800 numbers") + NEEDS},
+        // A text that is no number, wherever it stands among the numbers counted, and whatever
+        // their count: the place and the word as in the lines of an entry, but no field.
+        {"1 0 2 0\n3 0 4 0\nN/A 5 6\n", 0, "cmatinv: m.txt:3:1: not a number: \"N/A\"\n"},
+        {numbers(7) + "N/A", 0, "cmatinv: m.txt:1:15: not a number: \"N/A\"\n"},
+        {numbers(8) + "nan 1", 0, "cmatinv: m.txt:2:1: not a number: \"nan\"\n"},
+        {numbers(8) + ")", 0, "cmatinv: m.txt:2:1: not a number: \")\"\n"},
+        {numbers(8) + "end", 0, "cmatinv: m.txt:2:1: not a number: \"end\"\n"},
+        {numbers(16) + "# a note", 0, "cmatinv: m.txt:3:1: not a number: \"#\"\n"},
+        {"1 2 3 4 5 6 7 8x 9 10", 0, "cmatinv: m.txt:1:16: not a number: \"x\"\n"},
+        {"1,2,3,4,5,6,7,8", 0, "cmatinv: m.txt:1:2: not a number: \",2,3,4,5,6,7,8\"\n"},
+        {"matrix\n" + numbers(8), 0, "cmatinv: m.txt:1:1: not a number: \"matrix\"\n"},
+        {"\xef\xbb\xbf"
+         "1 2 x",
+         0, "cmatinv: m.txt:1:5: not a number: \"x\"\n"},
+        // The count does not look at values: a number out of range before it is counted.
+        {"1 0 1e400 0\n0 0 1 0\nN/A\n", 0, "cmatinv: m.txt:3:1: not a number: \"N/A\"\n"},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.file.substr(0, 40));
-        write_bytes("m.txt", c.file);
-        prepare(0, 0, "");
-        ws_->named_file.named = true;
-        ws_->named_file.name = "m.txt";
-        bool stopped = false;
-        try {
-            read_named_input_file(*ws_);
-        } catch (const ErrorStop& stop) {
-            stopped = true;
-            EXPECT_EQ(1, stop.status);
-        }
-        EXPECT_EQ(c.n == 0, stopped);
+        EXPECT_EQ(c.n != 0, read_named(c.file));
         EXPECT_EQ(c.n, ws_->named_file.n);
         EXPECT_EQ("", out()) << "printed before the dialogue";
         EXPECT_EQ(c.err, err());
@@ -654,6 +717,82 @@ TEST_F(ReadMatrixTest, NamedInputFileGivesNFromHowManyNumbersItHolds) {
             EXPECT_EQ(1.0, ws_->named_file.numbers[0]);
             EXPECT_EQ(2.0 * c.n * c.n, ws_->named_file.numbers[2 * c.n * c.n - 1]);
         }
+    }
+}
+
+// inv_data.out and inv_data.in hold their entries as "(re , im)", and a file named on the
+// command line may too: entry by entry, mixed with bare numbers, with white space around each
+// of the five parts. n is counted in entries.
+TEST_F(ReadMatrixTest, NamedInputFileTakesEntriesWrittenInParentheses) {
+    struct Case {
+        std::string file;
+        int n;
+        std::vector<double> numbers;
+    };
+    const std::vector<double> one_to_eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        // As inv_data.in and inv_data.out hold them.
+        {RECORD_1_TO_8, 2, one_to_eight},
+        {"(1.00000e+000 , 2.00000e+000)\t(3.00000e+000 , 4.00000e+000)\r\n"
+         "(5.00000e+000 , 6.00000e+000)\t(7.00000e+000 , 8.00000e+000)\r\n",
+         2, one_to_eight},
+        {"(1,2)(3,4)(5,6)(7,8)", 2, one_to_eight},
+        {"( 1 , 2 )\n3 4\n5 6 (7,8)", 2, one_to_eight},
+        {"(\n1\t,\r\n2\v)\f(  3  ,4  )5 6(7\n,\n8)\n", 2, one_to_eight},
+        {"\xef\xbb\xbf(1,2) 3 4 5 6 7 8", 2, one_to_eight},
+        {"(-1.5e-3,+.25) ( 1E2 , -0 ) 5. 6 (-7 , 8e0)", 2, {-1.5e-3, 0.25, 100, -0.0, 5, 6, -7, 8}},
+        {"(1,2) (3,4) (5,6)\n(7,8) (9,10) (11,12)\n13 14 15 16 (17,18)\n",
+         3,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(read_named(c.file)) << err();
+        EXPECT_EQ(c.n, ws_->named_file.n);
+        for (std::size_t k = 0; k < c.numbers.size(); ++k) {
+            EXPECT_EQ(c.numbers[k], ws_->named_file.numbers[k]) << "number " << k + 1;
+            EXPECT_EQ(std::signbit(c.numbers[k]), std::signbit(ws_->named_file.numbers[k]));
+        }
+    }
+}
+
+// An entry that begins with "(" and breaks the form is no number at the first byte that
+// breaks it; a comma or a parenthesis anywhere else is no number, as ever; a file that ends
+// inside an entry says so.
+TEST_F(ReadMatrixTest, NamedInputFileRefusesABrokenEntryWhereItBreaks) {
+    const char* const cut_short = "cmatinv: m.txt: no \")\" before the end of the file\n";
+    const CountCase cases[] = {
+        {"1,5 0 0 0 0 0 1 0", 0, "cmatinv: m.txt:1:2: not a number: \",5\"\n"},
+        {"(1 2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:4: not a number: \"2)\"\n"},
+        {"(1;2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \";2)\"\n"},
+        {"(1.2.3, 4) 5 6 7 8", 0, "cmatinv: m.txt:1:5: not a number: \".3,\"\n"},
+        {"( , 2) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \",\"\n"},
+        {"(1, ) (3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:5: not a number: \")\"\n"},
+        {"(1,2 3) 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \"3)\"\n"},
+        {"((1,2),(3,4)) 5 6 7 8", 0, "cmatinv: m.txt:1:2: not a number: \"(1,2),(3,4))\"\n"},
+        {"(+ 1, 2)", 0, "cmatinv: m.txt:1:2: not a number: \"+\"\n"},
+        // Never after a bare real part.
+        {"1 (2,3) 4 5 6 7 8", 0, "cmatinv: m.txt:1:3: not a number: \"(2,3)\"\n"},
+        {"(1,2) 3 (4,5) 6 7 8 9", 0, "cmatinv: m.txt:1:9: not a number: \"(4,5)\"\n"},
+        // Nothing joins two entries.
+        {"(1,2),(3,4) 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \",(3,4)\"\n"},
+        {"(1,2)) 3 4 5 6 7 8", 0, "cmatinv: m.txt:1:6: not a number: \")\"\n"},
+        {"(1 , 2 )\n(3 , 4 )\n(5 , 6 )\n(7 , x )\n", 0,
+         "cmatinv: m.txt:4:6: not a number: \"x\"\n"},
+        {"(1,2) (3,4) (5,6) (7,8", 0, cut_short},
+        {"(1,2) (3,4) (5,6) (7,\n", 0, cut_short},
+        {"(1,2) (3,4) (5,6) (", 0, cut_short},
+        {"(", 0, cut_short},
+        // A count that fits no n, in entries as in numbers.
+        {"(1,2) (3,4) (5,6)", 0, std::string("cmatinv: m.txt holds 6 numbers") + NEEDS},
+        {"(1,2) (3,4) (5,6) 7", 0, std::string("cmatinv: m.txt holds 7 numbers") + NEEDS},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(read_named(c.file));
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        EXPECT_FALSE(ws_->input_file.stream) << "left open";
     }
 }
 
@@ -681,6 +820,15 @@ TEST_F(ReadMatrixTest, NamedInputFileServesTheInputStage) {
     EXPECT_TRUE(stopped_);
     EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
     EXPECT_EQ("cmatinv: m.txt:2:3: a[1][2].i: out of range: \"-1e400\"\n", err());
+
+    // So is one in parentheses.
+    ASSERT_TRUE(read_named("(1, 2) (3, 1e400)\n(5,6)(7,8)\n"));
+    ws_->n = 2;
+    ws_->method = 2;
+    call_read_matrix();
+    EXPECT_TRUE(stopped_);
+    EXPECT_EQ(FILE_PROMPT + no_number_message("a[1][2].i"), out());
+    EXPECT_EQ("cmatinv: m.txt:1:12: a[1][2].i: out of range: \"1e400)\"\n", err());
 }
 
 TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialogue) {
@@ -709,11 +857,16 @@ TEST_F(ReadMatrixTest, NamedInputFileThatCannotBeOpenedEndsTheRunBeforeTheDialog
 
 // A read that fails after the first line, as a failing device's may: the run ends with the
 // read error, not with a count of the numbers before it, which here make a whole 2 x 2 matrix.
-TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadError) {
-    LineFeeder feeder;
+// A stream that gives the eight numbers of a whole 2 x 2 matrix, and then fails.
+std::FILE* failing_after_a_matrix(LineFeeder& feeder) {
     feeder.lines = {"1 2 3 4 5 6 7 8\n"};
     feeder.fails_after_lines = true;
-    std::FILE* failing = fopencookie(&feeder, "r", {feed_line, nullptr, nullptr, nullptr});
+    return fopencookie(&feeder, "r", {feed_line, nullptr, nullptr, nullptr});
+}
+
+TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadError) {
+    LineFeeder feeder;
+    std::FILE* failing = failing_after_a_matrix(feeder);
     ASSERT_NE(nullptr, failing);
     prepare(0, 0, "");
     ws_->named_file.named = true;
@@ -726,6 +879,72 @@ TEST_F(ReadMatrixTest, NamedInputFileWhoseReadFailsMidwayEndsTheRunWithTheReadEr
     EXPECT_EQ("", out()) << "printed before the dialogue";
     EXPECT_EQ("cmatinv: cannot read m.txt: Input/output error\n", err());
     ws_.reset();  // closes the stream while its feeder lives
+}
+
+// "-" on the command line: the numbers come from standard input, read as a file is, and the
+// lines on standard error name it "-".
+TEST_F(ReadMatrixTest, NamedStandardInputIsReadAsAFileIs) {
+    struct Case {
+        std::string input;
+        bool serves;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"1 -2 3.5 0\n-0.25 1e3 0 -7\n", true, ""},
+        {"\xef\xbb\xbf(1, -2) (3.5, 0)\r\n(-0.25, 1e3) (0, -7)\r\n", true, ""},
+        {"1 -2 3.5 0\n-0.25 1e3 0 N/A\n", false, "cmatinv: -:2:13: not a number: \"N/A\"\n"},
+        {"\xef\xbb\xbf"
+         "1 x",
+         false, "cmatinv: -:1:3: not a number: \"x\"\n"},
+        {"1 -2 3.5 0 (1, 2) (3", false, "cmatinv: -: no \")\" before the end of the file\n"},
+        {"1 2 3 4 5 6 7", false, std::string("cmatinv: - holds 7 numbers") + NEEDS},
+        {"", false, std::string("cmatinv: - holds 0 numbers") + NEEDS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        prepare(0, 0, c.input);
+        ws_->named_file.named = true;
+        ws_->named_file.name = "-";
+        ws_->named_file.standard_input = true;
+        bool served = true;
+        try {
+            read_named_input_file(*ws_);
+        } catch (const ErrorStop& stop) {
+            served = false;
+            EXPECT_EQ(1, stop.status);
+        }
+        EXPECT_EQ(c.serves, served);
+        EXPECT_EQ("", out()) << "printed before the dialogue";
+        EXPECT_EQ(c.err, err());
+        if (served) {
+            EXPECT_EQ(2, ws_->named_file.n);
+            ws_->n = 2;
+            ws_->method = 2;
+            call_read_matrix();
+            EXPECT_FALSE(stopped_);
+            expect_matrix(2, {{1, -2}, {3.5, 0}, {-0.25, 1000}, {0, -7}});
+            EXPECT_EQ(FILE_PROMPT + ECHO_OF_SAMPLE, out());
+        }
+    }
+}
+
+TEST_F(ReadMatrixTest, NamedStandardInputWhoseReadFailsEndsTheRunWithTheReadError) {
+    LineFeeder feeder;
+    std::FILE* failing = failing_after_a_matrix(feeder);
+    ASSERT_NE(nullptr, failing);
+    test_support::MemoryStream out;
+    test_support::MemoryStream err;
+    {
+        Workspace ws(failing, out.stream(), err.stream());
+        ws.named_file.named = true;
+        ws.named_file.name = "-";
+        ws.named_file.standard_input = true;
+        EXPECT_THROW(read_named_input_file(ws), ErrorStop);
+        ws.error_lines.print(err.stream());
+    }
+    std::fclose(failing);
+    EXPECT_EQ("", out.text());
+    EXPECT_EQ("cmatinv: cannot read -: Input/output error\n", err.text());
 }
 
 // Writes `text` into the FIFO `name` `times` times, or until the reader has gone; the write
