@@ -21,6 +21,11 @@ if(CMATINV_I686_NATIVE STREQUAL "0")
       /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path /usr/i686-linux-gnu/lib)
 else()
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static -L /usr/i686-linux-gnu)
+  # Under qemu-i386 7.2 a dynamically linked 32-bit program that starts a thread hangs in
+  # the thread's creation, using a whole processor; linked statically, it runs. The unit
+  # tests start threads (a writer at the other end of a FIFO), so there every program is
+  # linked statically.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
