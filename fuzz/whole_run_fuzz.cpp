@@ -15,11 +15,11 @@
 // residual of the inverse, worked out here, fails the acceptance test, and otherwise as the
 // forward error of the inverse, also worked out here, says: 1 with NOT_ACCURATE when some
 // diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 / ||X_j||_1 with
-// R = I - A X formed here in double length, its own way (fused multiply-add for the exact
-// products, frexp-style exponents and ldexp for the scaling, one cascaded sum over all the
-// parts): at most the limit (by a margin of 2^-20 of it, for the rounding in which the two
-// ways of forming R may differ), 0 with nothing on the error stream; above it (by the margin)
-// or NaN, 1 with SINGULAR or NOT_ACCURATE as 2^-53 times the largest diagonal entry reaches
+// R = I - A X formed here, its own way (fused multiply-add for the exact products,
+// frexp-style exponents and ldexp for the scaling, an exact Shewchuk expansion for the sum of
+// all the parts): at most the limit (by a margin of 2^-20 of it, for the rounding in which the
+// two ways of forming R may differ), 0 with nothing on the error stream; above it (by the
+// margin) or NaN, 1 with SINGULAR or NOT_ACCURATE as 2^-53 times the largest diagonal entry reaches
 // 2^-10 or not; in the margin, either.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,13 +167,36 @@ double size(cmatinv::Complex z) {
 
 // One part of an entry of R = I - A X as a sum of terms sign x u x v (and the identity's 1),
 // each product made exact by a fused multiply-add after scaling every product by the same
-// power of two (2^-m, m the largest exponent sum of a product's factors), summed by Rump,
-// Ogita and Oishi's Sum2 over all the rounded products and their errors, scaled back.
+// power of two (2^-m, m the largest exponent sum of a product's factors), the rounded products
+// and their errors summed exactly as a Shewchuk expansion, scaled back. A cascaded sum in
+// twice the precision is not enough: the products of one entry can cancel past its 106 bits
+// (fuzz/corpus/whole_run/regression_fuzz_target_products_cancel_past_double_length).
 struct Term {
     double u;
     double v;
     double sign;
 };
+
+// Adds v to the expansion e[0 .. count), whose nonzero components do not overlap and grow in
+// magnitude, exactly: Shewchuk's grow-expansion, zeros dropped. Returns the new count.
+int grow_expansion(double* e, int count, double v) {
+    double q = v;
+    int kept = 0;
+    for (int k = 0; k < count; ++k) {
+        const double s = q + e[k];
+        const double z = s - q;
+        const double error = (q - (s - z)) + (e[k] - z);
+        q = s;
+        if (error != 0.0) {
+            e[kept++] = error;
+        }
+    }
+    if (q != 0.0) {
+        e[kept++] = q;
+    }
+    return kept;
+}
+
 double double_length_part(const Term* terms, int count, bool identity) {
     int m = identity ? 0 : std::numeric_limits<int>::min();
     for (int t = 0; t < count; ++t) {
@@ -184,11 +207,11 @@ double double_length_part(const Term* terms, int count, bool identity) {
     if (m == std::numeric_limits<int>::min()) {
         return 0.0;
     }
-    // The values to add up: the identity's scaled 1, then each product and its error.
-    double parts[2 * 4 * cmatinv::MAX_DIM + 1];
-    int used = 0;
+    // The exact sum so far: at most one component per value added.
+    double sum[2 * 2 * cmatinv::MAX_DIM + 1];
+    int components = 0;
     if (identity) {
-        parts[used++] = std::ldexp(1.0, -m);
+        components = grow_expansion(sum, components, std::ldexp(1.0, -m));
     }
     for (int t = 0; t < count; ++t) {
         if (terms[t].u == 0.0 || terms[t].v == 0.0) {
@@ -198,18 +221,16 @@ double double_length_part(const Term* terms, int count, bool identity) {
         const double u = terms[t].sign * std::ldexp(terms[t].u, -e);
         const double v = std::ldexp(terms[t].v, e - m);
         const double product = u * v;
-        parts[used++] = product;
-        parts[used++] = std::fma(u, v, -product);
+        components = grow_expansion(sum, components, product);
+        components = grow_expansion(sum, components, std::fma(u, v, -product));
     }
-    double sum = parts[0];
-    double errors = 0.0;
-    for (int k = 1; k < used; ++k) {
-        const double s = sum + parts[k];
-        const double z = s - sum;
-        errors += (sum - (s - z)) + (parts[k] - z);
-        sum = s;
+    // The components from the smallest up: each lies below the last bit of the next, so
+    // the total is within a unit or so in the last place of the exact sum.
+    double total = 0.0;
+    for (int k = 0; k < components; ++k) {
+        total += sum[k];
     }
-    return std::ldexp(sum + errors, m);
+    return std::ldexp(total, m);
 }
 
 enum class Forward { ACCURATE, NOT_ACCURATE, SINGULAR, EITHER };
