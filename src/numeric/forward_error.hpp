@@ -22,10 +22,10 @@ enum class ForwardError {
 // 1. d_i = sum over k of c(a_ik) c(x_ki), c(z) = size_of(z) = |re| + |im|
 //    (abs_product_diagonal). If some d_i is below DIAGONAL_LEAST (or NaN): NOT_ACCURATE.
 // 2. If the plain residual settles it (plain_residual_settles): ACCURATE.
-// 3. R = I - A X in double length (double_length_residual, numeric/residual.hpp), and the
-//    largest ratio ||(X R)_j||_1 / ||X_j||_1 over the columns (largest_error_ratio). At most
-//    FORWARD_ERROR_LIMIT: ACCURATE. Above it, or NaN: SINGULAR when EPS x the largest d_i is
-//    at least SINGULAR_FRACTION, else NOT_ACCURATE.
+// 3. R = I - A X rounded once from its exact value (double_length_residual,
+//    numeric/residual.hpp), and the largest ratio ||(X R)_j||_1 / ||X_j||_1 over the columns
+//    (largest_error_ratio). At most FORWARD_ERROR_LIMIT: ACCURATE. Above it, or NaN:
+//    SINGULAR when EPS x the largest d_i is at least SINGULAR_FRACTION, else NOT_ACCURATE.
 // A pure function of A, X and err_mat, and so of A and X: the same on every machine.
 ForwardError judge_forward_error(const Workspace& ws);
 

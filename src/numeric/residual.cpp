@@ -1,6 +1,7 @@
 #include "numeric/residual.hpp"
 
 #include "numeric/double_length.hpp"
+#include "numeric/exact_sum.hpp"
 #include "numeric/power_of_two.hpp"
 
 namespace cmatinv {
@@ -11,8 +12,15 @@ bool is_zero(Complex z) {
     return z.r == 0.0 && z.i == 0.0;
 }
 
-void subtract(DoubleLength& sum, DoubleLength term) {
-    accumulate(sum, {-term.hi, -term.lo});
+// sum - p, p a product carried as the pair two_product gives: both halves exactly.
+void subtract(ExactSum& sum, DoubleLength p) {
+    add(sum, -p.hi);
+    add(sum, -p.lo);
+}
+
+void add(ExactSum& sum, DoubleLength p) {
+    add(sum, p.hi);
+    add(sum, p.lo);
 }
 
 // Entry (p, q) of I - A X; see double_length_residual.
@@ -34,8 +42,11 @@ Complex residual_entry(const ComplexMatrix& a, const ComplexMatrix& x, int n, in
     if (!any_term) {
         return {0.0, 0.0};
     }
-    DoubleLength re{p == q ? scaled(1.0, -m) : 0.0, 0.0};
-    DoubleLength im{0.0, 0.0};
+    ExactSum re;
+    ExactSum im;
+    if (p == q) {
+        add(re, scaled(1.0, -m));
+    }
     for (int k = 0; k < n; ++k) {
         if (is_zero(a[p][k]) || is_zero(x[k][q])) {
             continue;
@@ -47,11 +58,11 @@ Complex residual_entry(const ComplexMatrix& a, const ComplexMatrix& x, int n, in
         const Complex t = scaled(x[k][q], e - m);
         // 1 - sum of (s.r t.r - s.i t.i), 0 - sum of (s.r t.i + s.i t.r).
         subtract(re, two_product(s.r, t.r));
-        accumulate(re, two_product(s.i, t.i));
+        add(re, two_product(s.i, t.i));
         subtract(im, two_product(s.r, t.i));
         subtract(im, two_product(s.i, t.r));
     }
-    return {scaled(re.hi + re.lo, m), scaled(im.hi + im.lo, m)};
+    return {rounded(re, m), rounded(im, m)};
 }
 
 }  // namespace

@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numeric/back_substitute.hpp"
 #include "numeric/check_inverse.hpp"
 #include "numeric/double_length.hpp"
 #include "numeric/error_analysis.hpp"
+#include "numeric/exact_sum.hpp"
 #include "numeric/forward_eliminate.hpp"
 #include "numeric/tolerances.hpp"
+#include "residual_fixtures.hpp"
 #include "test_support.hpp"
 #include "workspace/workspace.hpp"
 
@@ -96,6 +100,59 @@ TEST(TwoProduct, SplitOverflowsAbove2To997AndErrorsBelowTheSubnormalsAreLost) {
     EXPECT_TRUE(std::isnan(two_product(0x1p997, 1.0 + 0x1p-52).lo));
     // (1 + 2^-52)^2 2^-1000: the error 2^-1104 is below the smallest subnormal and comes out 0.
     EXPECT_EQ(two_product((1.0 + 0x1p-52) * 0x1p-500, (1.0 + 0x1p-52) * 0x1p-500).lo, 0.0);
+}
+
+// ---------------------------------------------------------------- the exact sum
+
+TEST(ExactSum, AddsWithoutRoundingAndRoundsOnceToNearestTiesToEven) {
+    constexpr double INF_ = std::numeric_limits<double>::infinity();
+    constexpr double tiny = 0x1p-1074;
+    struct Case {
+        const char* what;
+        std::vector<double> terms;
+        int e;        // the sum is taken times 2^e
+        double want;  // worked out by hand
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0.0},
+        {"a cancellation leaves +0", {1.0, -1.0}, 0, 0.0},
+        {"one term", {1.5}, 0, 1.5},
+        {"the smallest subnormal", {tiny}, 0, tiny},
+        {"below the largest term by 1001 binades", {2.0, 0x1p-1000, -2.0}, 0, 0x1p-1000},
+        {"cancelling past 106 bits", {1.0, 0x1p-200, -1.0, -0x1p-300}, 0, 0x1p-200 - 0x1p-300},
+        // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: the even one is 1.
+        {"a tie to even, down", {1.0, 0x1p-53}, 0, 1.0},
+        {"a tie to even, up", {1.0 + 0x1p-52, 0x1p-53}, 0, 1.0 + 0x1p-51},
+        // Anything past the half decides, however far below.
+        {"past the half by one subnormal", {1.0, 0x1p-53, tiny}, 0, 1.0 + 0x1p-52},
+        {"short of the half by one subnormal", {1.0, 0x1p-53, -tiny}, 0, 1.0},
+        {"negative", {-1.0, -0x1p-53, -tiny}, 0, -(1.0 + 0x1p-52)},
+        {"carries across every digit", {0x1p31, 0x1p31, tiny, -tiny}, 0, 0x1p32},
+        {"borrows across every digit", {0x1p31, -tiny}, 0, 0x1p31},
+        // Scaled by 2^e: into the subnormals, where fewer bits are kept, and beyond.
+        {"scaled into the subnormals", {1.5}, -1073, 3 * tiny},
+        {"a subnormal tie to even, down", {1.0}, -1075, 0.0},
+        {"a subnormal tie to even, up", {3.0}, -1075, 2 * tiny},
+        {"below half the smallest subnormal", {1.0}, -1076, 0.0},
+        // Rounded to 53 bits first, 1 + 2^-60 would be 1, and then a tie to 0.
+        {"rounded once at the subnormal's last bit", {1.0, 0x1p-60}, -1075, tiny},
+        {"scaled up from the bottom", {tiny}, 2000, 0x1p926},
+        {"the largest double", {2.0 - 0x1p-52}, 1023, 0x1.fffffffffffffp1023},
+        {"rounded up to infinity", {2.0 - 0x1p-52, 0x1p-53}, 1023, INF_},
+        {"beyond the range", {-1.0}, 1024, -INF_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExactSum sum;
+        for (const double t : c.terms) {
+            add(sum, t);
+        }
+        const double got = rounded(sum, c.e);
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want));
+        // Rounding leaves the sum as it was.
+        EXPECT_EQ(rounded(sum, c.e), got);
+    }
 }
 
 // ---------------------------------------------------------------- the double-length residual
@@ -191,6 +248,79 @@ TEST(DoubleLengthResidual, IsExactWherePlainArithmeticRoundsAtEveryScale) {
         double_length_residual(c.a, c.x, 2, r);
         EXPECT_EQ(r[c.row][c.col].r, c.want.r);
         EXPECT_EQ(r[c.row][c.col].i, c.want.i);
+    }
+}
+
+// A row (u, 1, -u, 1), u = 1 + 2^-52, against the column (u 2^93, 2^-80, u 2^93, -2^-80 +
+// 2^-130): the products u^2 2^93 cancel, and so must the rest of their rounding, 2^-11, while
+// 2^-80 and -2^-80 + 2^-130 leave -2^-130 behind them. A double-length sum carries 2^-80 in
+// the low part beside 2^-11, where it is rounded away, and gives 2^-80 - 2^-130.
+TEST(DoubleLengthResidual, KeepsWhatRemainsWhereProductsCancelPastDoubleLength) {
+    constexpr double u = 1.0 + 0x1p-52;
+    constexpr Complex o{0, 0};
+    constexpr Complex l{1, 0};
+    const ComplexMatrix a = matrix(4, {{u, 0},
+                                       l,
+                                       {-u, 0},
+                                       l,  //
+                                       o,
+                                       l,
+                                       o,
+                                       o,  //
+                                       o,
+                                       o,
+                                       l,
+                                       o,  //
+                                       o,
+                                       o,
+                                       o,
+                                       l});
+    const ComplexMatrix x = matrix(4, {l,
+                                       {u * 0x1p93, 0},
+                                       o,
+                                       o,  //
+                                       o,
+                                       {0x1p-80, 0},
+                                       o,
+                                       o,  //
+                                       o,
+                                       {u * 0x1p93, 0},
+                                       l,
+                                       o,  //
+                                       o,
+                                       {-0x1p-80 + 0x1p-130, 0},
+                                       o,
+                                       l});
+    ComplexMatrix r{};
+    double_length_residual(a, x, 4, r);
+    EXPECT_EQ(r[0][1].r, -0x1p-130);
+    EXPECT_EQ(r[0][1].i, 0.0);
+}
+
+// Accurate inverses of matrices whose entries span many orders of magnitude, where the
+// products of one entry cancel far past double length: every part of every entry is the
+// exact residual rounded once (residual_fixtures.py works it out in rational arithmetic).
+TEST(DoubleLengthResidual, IsTheExactResidualRoundedOnceOnScaledMatrices) {
+    const auto load = [](const std::uint64_t* words, int n) {
+        ComplexMatrix m{};
+        for (int k = 0; k < n * n; ++k) {
+            m[k / n][k % n] = {std::bit_cast<double>(words[2 * k]),
+                               std::bit_cast<double>(words[2 * k + 1])};
+        }
+        return m;
+    };
+    for (const residual_fixtures::Fixture& f : residual_fixtures::FIXTURES) {
+        SCOPED_TRACE(f.what);
+        ComplexMatrix r{};
+        double_length_residual(load(f.a, f.n), load(f.x, f.n), f.n, r);
+        const ComplexMatrix want = load(f.r, f.n);
+        for (int p = 0; p < f.n; ++p) {
+            for (int q = 0; q < f.n; ++q) {
+                SCOPED_TRACE(testing::Message() << "entry " << p << ", " << q);
+                EXPECT_EQ(r[p][q].r, want[p][q].r);
+                EXPECT_EQ(r[p][q].i, want[p][q].i);
+            }
+        }
     }
 }
 
