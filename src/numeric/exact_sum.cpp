@@ -1,5 +1,7 @@
 #include "numeric/exact_sum.hpp"
 
+#include <limits>
+
 #include "numeric/power_of_two.hpp"
 
 namespace cmatinv {
@@ -67,6 +69,9 @@ bool any_bit_below(const Magnitude& m, int below) {
 }  // namespace
 
 double rounded(const ExactSum& sum, int e) {
+    if (sum.lost) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     const Magnitude m = magnitude_of(sum);
     int top = DIGITS - 1;
     while (top >= 0 && m.digit[top] == 0) {

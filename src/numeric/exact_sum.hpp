@@ -6,7 +6,7 @@
 namespace cmatinv {
 
 // A sum of doubles kept exactly, in fixed point: every double from the smallest subnormal,
-// 2^-1074, up to below EXACT_SUM_TERM_LIMIT is added without rounding, whatever the order, the
+// 2^-1074, up to below 2^32 is added without rounding, whatever the order, the
 // signs and the cancellation, and the total is rounded once at the end. Integer arithmetic
 // alone, so the same on every machine.
 //
@@ -17,18 +17,24 @@ namespace cmatinv {
 struct ExactSum {
     static constexpr int DIGITS = 36;
     std::int64_t slot[DIGITS] = {};
+    // A term was infinite, NaN or too large to keep: the sum is NaN.
+    bool lost = false;
 };
 
-// Terms must be finite and below this in magnitude: their three slots lie within the digits,
-// with room above them for the carries and the sign of 2^20 of them.
-constexpr double EXACT_SUM_TERM_LIMIT = 0x1p32;
+// Terms are kept when below this in magnitude: their three slots lie within the digits, with
+// room above them for the carries and the sign of 2^20 of them. The exponent field of 2^32.
+constexpr int EXACT_SUM_FIELD_LIMIT = 1023 + 32;
 
-// sum + v, exactly, for a finite |v| < EXACT_SUM_TERM_LIMIT.
+// sum + v, exactly, for |v| < 2^32; any other v (an infinity and a NaN too) makes it NaN.
 inline void add(ExactSum& sum, double v) {
     constexpr std::uint64_t FRACTION = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t DIGIT = 0xffff'ffff;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    if (field >= EXACT_SUM_FIELD_LIMIT) {
+        sum.lost = true;
+        return;
+    }
     // v = mantissa x 2^(place - 1074): a subnormal has field 0 and the place of field 1.
     const std::uint64_t mantissa = (bits & FRACTION) | (field != 0 ? FRACTION + 1 : 0);
     const int place = field != 0 ? field - 1 : 0;
@@ -52,7 +58,7 @@ inline void add(ExactSum& sum, double v) {
 
 // The sum times 2^e, rounded once to the nearest double, a tie to the even one, as IEEE
 // arithmetic rounds: to a subnormal where it lies below the normal range, to infinity where
-// it overflows. A sum of zero gives +0. Leaves `sum` as it found it.
+// it overflows. A sum of zero gives +0, a lost one NaN. Leaves `sum` as it found it.
 double rounded(const ExactSum& sum, int e);
 
 }  // namespace cmatinv

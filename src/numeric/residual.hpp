@@ -13,7 +13,7 @@ namespace cmatinv {
 // the diagonal, 0 - e.r off it, 0 - e.i.
 void plain_residual(const ComplexMatrix& err_mat, int n, ComplexMatrix& r);
 
-// R = I - A X for finite A and X, each part of each entry the identity's term less a dot
+// R = I - A X, each part of each entry the identity's term less a dot
 // product of 2n products, each product carried exactly in double length (two_product), their
 // sum kept exactly (ExactSum, numeric/exact_sum.hpp) and rounded once to the nearest double.
 // A double-length sum would not do: on a matrix whose entries span many orders of magnitude
@@ -31,7 +31,8 @@ void plain_residual(const ComplexMatrix& err_mat, int n, ComplexMatrix& r);
 // product is off by a few units of 2^-1074 of the largest at most, and no other error enters
 // before the one rounding. The sum is rounded as it is scaled back: to a subnormal below the
 // normal range, to infinity beyond it. Scaling by a power of two is exact, so R is the same
-// for A and X as for their scaled copies, and the same on every machine.
+// for A and X as for their scaled copies, and the same on every machine. An entry that has
+// an infinite or NaN part of A or X among its products comes out NaN.
 void double_length_residual(const ComplexMatrix& a, const ComplexMatrix& x, int n,
                             ComplexMatrix& r);
 

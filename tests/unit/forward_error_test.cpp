@@ -140,6 +140,14 @@ TEST(ExactSum, AddsWithoutRoundingAndRoundsOnceToNearestTiesToEven) {
         {"the largest double", {2.0 - 0x1p-52}, 1023, 0x1.fffffffffffffp1023},
         {"rounded up to infinity", {2.0 - 0x1p-52, 0x1p-53}, 1023, INF_},
         {"beyond the range", {-1.0}, 1024, -INF_},
+        // What cannot be kept makes the sum NaN, whatever else it holds.
+        {"an infinity", {1.0, INF_, -INF_}, 0, std::numeric_limits<double>::quiet_NaN()},
+        {"a NaN",
+         {std::numeric_limits<double>::quiet_NaN()},
+         0,
+         std::numeric_limits<double>::quiet_NaN()},
+        {"a term of 2^32", {0x1p32}, 0, std::numeric_limits<double>::quiet_NaN()},
+        {"the largest term kept", {0x1p32 - 0x1p-20, -0x1p32 + 0x1p-20, 0x1p-1074}, 0, tiny},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +156,10 @@ TEST(ExactSum, AddsWithoutRoundingAndRoundsOnceToNearestTiesToEven) {
             add(sum, t);
         }
         const double got = rounded(sum, c.e);
+        if (std::isnan(c.want)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+            continue;
+        }
         EXPECT_EQ(got, c.want);
         EXPECT_EQ(std::signbit(got), std::signbit(c.want));
         // Rounding leaves the sum as it was.
