@@ -11,11 +11,10 @@
 // completed run ends with the closing summary, reports no result-file failure, and leaves
 // "inv_data.out" and "inv_err.out" of n CR LF lines each (and "inv_data.in" too for keyboard
 // entry); its status is 1, with exactly the line NOT_FINITE on the error stream, when any
-// part of the inverse is an infinity or a NaN, 1 with exactly NOT_ACCURATE when the
-// residual of the inverse, worked out here, fails the acceptance test, and otherwise as the
-// forward error of the inverse, also worked out here, says: 1 with NOT_ACCURATE when some
-// diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 / ||X_j||_1 with
-// R = I - A X formed here, its own way (fused multiply-add for the exact products,
+// part of the inverse is an infinity or a NaN, and otherwise as the forward error of the
+// inverse, worked out here, says (the normwise residual test decides nothing): 1 with NOT_ACCURATE
+// when some diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 /
+// ||X_j||_1 with R = I - A X formed here, its own way (fused multiply-add for the exact products,
 // frexp-style exponents and ldexp for the scaling, an exact Shewchuk expansion for the sum of
 // all the parts): at most the limit (by a margin of 2^-20 of it, for the rounding in which the
 // two ways of forming R may differ), 0 with nothing on the error stream; above it (by the
@@ -108,23 +107,6 @@ bool has_non_finite_part(const cmatinv::ComplexMatrix& m, int n) {
     return false;
 }
 
-// ||M||_1 with |re| + |im| per entry: the largest column sum, each summed from 0 over the
-// rows in order; NaN when any column sum is not finite.
-double column_norm(const cmatinv::ComplexMatrix& m, int n) {
-    double largest = 0.0;
-    for (int col = 0; col < n; ++col) {
-        double sum = 0.0;
-        for (int row = 0; row < n; ++row) {
-            sum = sum + (std::fabs(m[row][col].r) + std::fabs(m[row][col].i));
-        }
-        if (!std::isfinite(sum)) {
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        largest = sum > largest ? sum : largest;
-    }
-    return largest;
-}
-
 // The product L M in plain double: each term l.r m.r - l.i m.i, l.r m.i + l.i m.r, added in
 // the order of k.
 cmatinv::ComplexMatrix product(const cmatinv::ComplexMatrix& l, const cmatinv::ComplexMatrix& m,
@@ -142,22 +124,6 @@ cmatinv::ComplexMatrix product(const cmatinv::ComplexMatrix& l, const cmatinv::C
         }
     }
     return lm;
-}
-
-// Worked out here from the input and the inverse, apart from the program's own check: the
-// product A X, then ||I - A X||_1 <= 30 n 2^-53 ||A||_1 ||X||_1, every norm finite.
-bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x,
-                           int n) {
-    cmatinv::ComplexMatrix difference = product(a, x, n);
-    for (int p = 0; p < n; ++p) {
-        for (int q = 0; q < n; ++q) {
-            const cmatinv::Complex e = difference[p][q];
-            difference[p][q] = {(p == q ? 1.0 : 0.0) - e.r, 0.0 - e.i};
-        }
-    }
-    const double residual = column_norm(difference, n);
-    const double limit = 30.0 * n * 0x1p-53 * column_norm(a, n) * column_norm(x, n);
-    return !std::isnan(residual) && !std::isnan(limit) && residual <= limit;
 }
 
 // c(z) = |re| + |im|.
@@ -335,7 +301,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int n = 0;
     int method = 0;
     bool non_finite = false;
-    bool accurate = false;
     Forward forward = Forward::ACCURATE;
     {
         // About 30 kB: on the heap, as main keeps it for the whole run.
@@ -344,8 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = ws->n;
         method = ws->method;
         non_finite = end.completed && has_non_finite_part(ws->inv, n);
-        accurate = end.completed && !non_finite && residual_within_limit(ws->a_copy, ws->inv, n);
-        if (accurate) {
+        if (end.completed && !non_finite) {
             forward = forward_error(ws->a_copy, ws->inv, n);
         }
     }  // every file of the run is closed here
@@ -370,10 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (non_finite) {
             if (end.status != 1 || err_printed != NOT_FINITE) {
                 fail("a non-finite inverse without status 1 and its one line");
-            }
-        } else if (!accurate) {
-            if (end.status != 1 || err_printed != NOT_ACCURATE) {
-                fail("an inaccurate inverse without status 1 and its one line");
             }
         } else if (forward == Forward::NOT_ACCURATE) {
             if (end.status != 1 || err_printed != NOT_ACCURATE) {

@@ -6,12 +6,12 @@
 
 namespace cmatinv {
 
-// The verdict on the forward error of X = inv as the inverse of A = a_copy, for an inverse
-// that is finite and has passed the normwise residual test, with err_mat = A X as the error
-// analysis forms it. The residual test says whether X is the inverse of a matrix near A; this
-// says whether X is near the inverse of A, which for a badly scaled or nearly singular A is
-// another matter. It reads a_copy, inv and err_mat, writes nothing and never ends the run:
-// check_inverse (numeric/check_inverse.hpp) turns it into a line.
+// The verdict on the forward error of X = inv as the inverse of A = a_copy, for a finite
+// inverse, with err_mat = A X as the error analysis forms it: whether X is near the inverse of
+// A, column by column. (A normwise residual test says whether X is the inverse of a matrix
+// near A, which for a badly scaled or nearly singular A is another matter.) It reads a_copy, inv
+// and err_mat, writes nothing and never ends the run: check_inverse (numeric/check_inverse.hpp)
+// turns it into a line.
 enum class ForwardError {
     ACCURATE,
     NOT_ACCURATE,  // the error estimate is above the limit, or no diagonal entry of A X is near 1

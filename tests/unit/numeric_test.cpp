@@ -696,12 +696,16 @@ TEST(CheckInverse, ReportsAnInverseWithAnyInfiniteOrNaNPart) {
 
 // The 2 x 2 identity as input and inverse, err_mat the identity but for the entries given:
 // ||A||_1 = ||X||_1 = 1, so the limit is 30 x 2 x 2^-53 = 60 eps and ||I - err_mat||_1 is
-// the largest column sum of |re| + |im| of the differences. An inverse the test fails gets
-// its line whatever its forward error would be.
-TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
+// the largest column sum of |re| + |im| of the differences. The test no longer decides the
+// run: the line is the forward-error verdict's, and A X is exactly the identity here but in
+// the last four cases. An infinite input (no run reads one) makes d_0 infinite and the
+// residual NaN: singular to working precision; a NaN one makes d_0 NaN: not accurate. With
+// a_00 = 1e300 and x_00 = 1e10, (A X)_00 overflows and d_0 is infinite: singular again.
+TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormXAndDecidesNothing) {
     constexpr double eps = 0x1p-53;
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
+    const std::string SINGULAR = "cmatinv: the matrix is singular to working precision\n";
     struct Change {
         int row;
         int col;
@@ -711,6 +715,7 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
         const char* what;
         std::vector<Change> err_mat;
         bool accepted;
+        std::string line = "";
         Complex a_entry = {1, 0};  // a_copy[0][0]
         Complex x_entry = {1, 0};  // inv[0][0]
     };
@@ -728,12 +733,17 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
         {"a column over the limit", {{0, 1, {40 * eps, 0}}, {1, 1, {1 - 21 * eps, 0}}}, false},
         {"NaN in the error matrix", {{1, 1, {1, NaN}}}, false},
         {"infinity in the error matrix", {{0, 1, {-inf, 0}}}, false},
-        {"infinite input, finite inverse", {}, false, {inf, 0}},
-        {"NaN input", {}, false, {1, NaN}},
+        {"infinite input, finite inverse", {}, false, SINGULAR, {inf, 0}},
+        {"NaN input", {}, false, NOT_ACCURATE, {1, NaN}},
         // 60 eps x 1e300 x 1e10 = 6.7e295 from the left; 1e300 x 1e10 first would be inf and
         // accept anything.
-        {"limit formed from the left", {{0, 0, {1 - 1e296, 0}}}, false, {1e300, 0}, {1e10, 0}},
-        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, true, {1e300, 0}, {1e10, 0}},
+        {"limit formed from the left",
+         {{0, 0, {1 - 1e296, 0}}},
+         false,
+         SINGULAR,
+         {1e300, 0},
+         {1e10, 0}},
+        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, true, SINGULAR, {1e300, 0}, {1e10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -748,9 +758,7 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
             ws.err_mat[change.row][change.col] = change.entry;
         }
         EXPECT_EQ(inverse_is_accurate(ws), c.accepted);
-        if (!c.accepted) {
-            EXPECT_EQ(check_line(ws), NOT_ACCURATE);
-        }
+        EXPECT_EQ(check_line(ws), c.line);
     }
 }
 
