@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numeric/norms.hpp"
+#include "numeric/power_of_two.hpp"
 #include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
 
@@ -11,17 +12,17 @@ namespace cmatinv {
 
 namespace {
 
-// Part by part: the pivot counts as zero unless one of its parts reaches the threshold.
-// Written as !(x >= t) so that a NaN part counts as below.
-bool counts_as_zero(Complex pivot) {
-    return !(std::fabs(pivot.r) >= DET_PIVOT_TOLERANCE) &&
-           !(std::fabs(pivot.i) >= DET_PIVOT_TOLERANCE);
+// Part by part: the pivot counts as zero unless one of its parts reaches the threshold, which
+// is DET_PIVOT_TOLERANCE for the gate and the smallest subnormal for EXACT. Written as
+// !(x >= t) so that a NaN part counts as below.
+bool counts_as_zero(Complex pivot, double threshold) {
+    return !(std::fabs(pivot.r) >= threshold) && !(std::fabs(pivot.i) >= threshold);
 }
 
 // The first row below p whose entry in column p does not count as zero, or -1.
-int usable_row_below(const ComplexMatrix& w, int n, int p) {
+int usable_row_below(const ComplexMatrix& w, int n, int p, double threshold) {
     for (int k = p + 1; k < n; ++k) {
-        if (!counts_as_zero(w[k][p])) {
+        if (!counts_as_zero(w[k][p], threshold)) {
             return k;
         }
     }
@@ -52,9 +53,9 @@ constexpr int ZERO_COLUMN = -2;
 // row below a pivot that counts as zero, or the row of the largest entry below a pivot that
 // does not count as zero but is smaller than DET_PIVOT_RATIO times that entry (its
 // multipliers would otherwise lose the digits of the determinant).
-int exchange_row(const ComplexMatrix& w, int n, int p) {
-    if (counts_as_zero(w[p][p])) {
-        const int usable = usable_row_below(w, n, p);
+int exchange_row(const ComplexMatrix& w, int n, int p, double threshold) {
+    if (counts_as_zero(w[p][p], threshold)) {
+        const int usable = usable_row_below(w, n, p, threshold);
         return usable >= 0 ? usable : ZERO_COLUMN;
     }
     const int row = largest_row_below(w, n, p);
@@ -64,13 +65,43 @@ int exchange_row(const ComplexMatrix& w, int n, int p) {
 
 // The sign change of an odd number of exchanges. A NaN part has no sign to change and stays
 // as it is: negating it would only flip its sign bit and so its printed text.
-double negated(double part) {
-    return std::isnan(part) ? part : -part;
+Complex negated(Complex z) {
+    return {std::isnan(z.r) ? z.r : -z.r, std::isnan(z.i) ? z.i : -z.i};
+}
+
+bool finite_and_not_zero(Complex z) {
+    return std::isfinite(z.r) && std::isfinite(z.i) && (z.r != 0.0 || z.i != 0.0);
+}
+
+// z with its larger part brought between 1 and 2, the power of two moved into e: exact. A
+// zero or non-finite z stays as it is, with e = 0.
+ScaledComplex normalized(Complex z, int e) {
+    if (!finite_and_not_zero(z)) {
+        return {z, 0};
+    }
+    const int b = binary_exponent(z);
+    return {scaled(z, -b), e + b};
+}
+
+Determinant product_of_pivots(const ComplexMatrix& w, int n, int exchanges) {
+    Complex product = w[0][0];
+    ScaledComplex carried = normalized(w[0][0], 0);
+    for (int p = 1; p < n; ++p) {
+        product = c_mul(product, w[p][p]);
+        const ScaledComplex pivot = normalized(w[p][p], 0);
+        carried = normalized(c_mul(carried.m, pivot.m), carried.e + pivot.e);
+    }
+    if (exchanges % 2 != 0) {
+        product = negated(product);
+        carried.m = negated(carried.m);
+    }
+    return {product, carried};
 }
 
 }  // namespace
 
-void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
+Determinant determinant(int n, const ComplexMatrix& m, ZeroPivot zero) {
+    const double threshold = zero == ZeroPivot::EXACT ? 0x1p-1074 : DET_PIVOT_TOLERANCE;
     // A fixed-size copy on the stack; only its leading n x n block is written and read.
     ComplexMatrix w{};
     for (int p = 0; p < n; ++p) {
@@ -90,20 +121,24 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     // whole column. The last pivot has no row below and is never tested.
     int exchanges = 0;
     for (int p = 0; p + 1 < n; ++p) {
-        const int other = exchange_row(w, n, p);
+        const int other = exchange_row(w, n, p, threshold);
         if (other == ZERO_COLUMN) {
-            det_r = 0.0;
-            det_i = 0.0;
-            return;
+            return {{0.0, 0.0}, {{0.0, 0.0}, 0}};
         }
         if (other != NO_EXCHANGE) {
             std::swap_ranges(w[p], w[p] + n, w[other]);
             ++exchanges;
         }
-        const Complex pivot = w[p][p];
+        // For EXACT the pivot may lie anywhere in the range of double, where its squares
+        // would underflow or overflow: it is divided by as y 2^b, y with a larger part between
+        // 1 and 2, and each quotient by y scaled by 2^-b. Powers of two scale every rounding
+        // alike, so where the plain squares stay in range the multipliers are the same
+        // doubles. The gate's elimination divides as it always has.
+        const int b = zero == ZeroPivot::EXACT ? binary_exponent(w[p][p]) : 0;
+        const Complex pivot = scaled(w[p][p], -b);
         const double divisor = square_sum(pivot);
         for (int k = p + 1; k < n; ++k) {
-            const Complex mult = divide_by(w[k][p], pivot, divisor);
+            const Complex mult = scaled(divide_by(w[k][p], pivot, divisor), -b);
             // Only the columns right of p are updated: nothing reads columns 0 .. p of the
             // rows below again (later pivots, multipliers and exchanges look at columns
             // beyond p, the product at the diagonal), so their values could not change the
@@ -112,13 +147,11 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
         }
     }
 
-    Complex det = w[0][0];
-    for (int p = 1; p < n; ++p) {
-        det = c_mul(det, w[p][p]);
-    }
-    if (exchanges % 2 != 0) {
-        det = {negated(det.r), negated(det.i)};
-    }
+    return product_of_pivots(w, n, exchanges);
+}
+
+void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
+    const Complex det = determinant(n, m, ZeroPivot::BELOW_TOLERANCE).product;
     det_r = det.r;
     det_i = det.i;
 }
