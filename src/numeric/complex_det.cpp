@@ -69,6 +69,20 @@ Complex negated(Complex z) {
     return {std::isnan(z.r) ? z.r : -z.r, std::isnan(z.i) ? z.i : -z.i};
 }
 
+// For EXACT a pivot may lie anywhere in the range of double, where its squares would
+// underflow or overflow: one whose larger part lies outside 2^-500 .. 2^500 is divided by as
+// y 2^b, y with a larger part between 1 and 2, and each quotient by y is scaled by 2^-b.
+// Powers of two scale every rounding alike, so where the plain squares stay in range the
+// multipliers are the same doubles; within those bounds they do, and b = 0 spares the
+// scaling. The gate's elimination divides as it always has.
+int division_scale(Complex pivot, ZeroPivot zero) {
+    if (zero != ZeroPivot::EXACT) {
+        return 0;
+    }
+    const int b = binary_exponent(pivot);
+    return b < -500 || b > 500 ? b : 0;
+}
+
 bool finite_and_not_zero(Complex z) {
     return std::isfinite(z.r) && std::isfinite(z.i) && (z.r != 0.0 || z.i != 0.0);
 }
@@ -83,14 +97,37 @@ ScaledComplex normalized(Complex z, int e) {
     return {scaled(z, -b), e + b};
 }
 
-Determinant product_of_pivots(const ComplexMatrix& w, int n, int exchanges) {
-    Complex product = w[0][0];
+// Whether z's larger part lies within 2^-900 .. 2^900: a product of two such values neither
+// overflows nor underflows but in a part at least 2^1000 times smaller than the other.
+// A NaN part is not within.
+bool well_within_range(Complex z) {
+    const double r = std::fabs(z.r);
+    const double i = std::fabs(z.i);
+    return r <= 0x1p900 && i <= 0x1p900 && (r >= 0x1p-900 || i >= 0x1p-900);
+}
+
+// The pivots multiplied in order, each scaled to a larger part between 1 and 2 with its power
+// of two added apart, the product brought back to that range after every step.
+ScaledComplex carried_product(const ComplexMatrix& w, int n) {
     ScaledComplex carried = normalized(w[0][0], 0);
     for (int p = 1; p < n; ++p) {
-        product = c_mul(product, w[p][p]);
         const ScaledComplex pivot = normalized(w[p][p], 0);
         carried = normalized(c_mul(carried.m, pivot.m), carried.e + pivot.e);
     }
+    return carried;
+}
+
+// While every partial product stays well within the range, the plain product is the carried
+// one, scaled: the pivots are carried one by one only where it does not. (Carried always, the
+// three determinants of a whole run at n = 20 took 4,500 more instructions.)
+Determinant product_of_pivots(const ComplexMatrix& w, int n, int exchanges) {
+    Complex product = w[0][0];
+    bool within = well_within_range(product);
+    for (int p = 1; p < n; ++p) {
+        product = c_mul(product, w[p][p]);
+        within = within && well_within_range(product);
+    }
+    ScaledComplex carried = within ? normalized(product, 0) : carried_product(w, n);
     if (exchanges % 2 != 0) {
         product = negated(product);
         carried.m = negated(carried.m);
@@ -129,16 +166,12 @@ Determinant determinant(int n, const ComplexMatrix& m, ZeroPivot zero) {
             std::swap_ranges(w[p], w[p] + n, w[other]);
             ++exchanges;
         }
-        // For EXACT the pivot may lie anywhere in the range of double, where its squares
-        // would underflow or overflow: it is divided by as y 2^b, y with a larger part between
-        // 1 and 2, and each quotient by y scaled by 2^-b. Powers of two scale every rounding
-        // alike, so where the plain squares stay in range the multipliers are the same
-        // doubles. The gate's elimination divides as it always has.
-        const int b = zero == ZeroPivot::EXACT ? binary_exponent(w[p][p]) : 0;
+        const int b = division_scale(w[p][p], zero);
         const Complex pivot = scaled(w[p][p], -b);
         const double divisor = square_sum(pivot);
         for (int k = p + 1; k < n; ++k) {
-            const Complex mult = scaled(divide_by(w[k][p], pivot, divisor), -b);
+            const Complex quotient = divide_by(w[k][p], pivot, divisor);
+            const Complex mult = b == 0 ? quotient : scaled(quotient, -b);
             // Only the columns right of p are updated: nothing reads columns 0 .. p of the
             // rows below again (later pivots, multipliers and exchanges look at columns
             // beyond p, the product at the diagonal), so their values could not change the
