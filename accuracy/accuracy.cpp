@@ -296,11 +296,9 @@ double check_ratio(const Workspace& ws) {
 }
 
 // The forward-error verdict's estimate of the relative error of the inverse's worst column
-// (the double-length residual formed whether or not the run needed it).
+// (the exact residual formed whether or not the run needed it).
 double forward_error_estimate(const Workspace& ws) {
-    static ComplexMatrix r;
-    double_length_residual(ws.a_copy, ws.inv, ws.n, r);
-    return largest_error_ratio(ws.inv, r, ws.n);
+    return error_estimate_ratio(ws.a_copy, ws.inv, ws.n);
 }
 
 struct CmatinvResult {

@@ -28,7 +28,7 @@ constexpr double EPS = 0x1p-53;
 
 // The forward error of a finite inverse X, which alone decides. X is accepted when, for every
 // column j, the first-order estimate of its error relative to its size, ||(X R)_j||_1 /
-// ||X_j||_1 with R = I - A X rounded from its exact value, is at most FORWARD_ERROR_LIMIT:
+// ||X_j||_1 with R = I - A X and X R both exact, is at most FORWARD_ERROR_LIMIT:
 // about five significant digits. Measured against the exact inverse (docs/accuracy.md), the
 // estimate differs from the true error by at most 1.3e-4 of it, no inverse accurate to the
 // printed digits (within 5e-6) is flagged at 1e-5, and 18 would be at 1e-6.

@@ -338,15 +338,16 @@ TEST(DoubleLengthResidual, IsTheExactResidualRoundedOnceOnScaledMatrices) {
 
 // ---------------------------------------------------------------- the error ratio
 
-TEST(LargestErrorRatio, IsTheLargestColumnErrorOverItsSize) {
-    // X = diag(2, 4), R = [[0, 2^-10], [2^-20, 0]]: D = X R = [[0, 2^-9], [2^-18, 0]], so the
+TEST(ErrorEstimateRatio, IsTheLargestColumnErrorOverItsSize) {
+    // X = diag(2, 4i) and A = (I - R) X^-1 = [[1/2, 2^-12 i], [-2^-21 i, -i/4]], so that
+    // R = I - A X = [[0, 2^-10], [2^-20 i, 0]]: D = X R = [[0, 2^-9], [-2^-18, 0]], so the
     // ratios are 2^-18 / 2 and 2^-9 / 4.
+    const ComplexMatrix a = matrix(2, {{0.5, 0}, {0, 0x1p-12}, {0, -0x1p-21}, {0, -0.25}});
     const ComplexMatrix x = matrix(2, {{2, 0}, {0, 0}, {0, 0}, {0, 4}});
-    const ComplexMatrix r = matrix(2, {{0, 0}, {0x1p-10, 0}, {0, 0x1p-20}, {0, 0}});
-    EXPECT_EQ(largest_error_ratio(x, r, 2), 0x1p-11);
+    EXPECT_EQ(error_estimate_ratio(a, x, 2), 0x1p-11);
     // A zero column of X has an infinite ratio, also where D is zero there (not 0 / 0).
     const ComplexMatrix zero_column = matrix(2, {{0, 0}, {1, 0}, {0, 0}, {1, 0}});
-    EXPECT_EQ(largest_error_ratio(zero_column, ComplexMatrix{}, 2), INF);
+    EXPECT_EQ(error_estimate_ratio(ComplexMatrix{}, zero_column, 2), INF);
 }
 
 // ---------------------------------------------------------------- the verdict
@@ -365,6 +366,22 @@ std::string verdict(int n, const ComplexMatrix& a, const ComplexMatrix& x, const
     return err.text();
 }
 
+// A = [[-2^54, 0], [-2^54, 0]] and X = [[1, -1], [1, -1]]: R = I - A X = [[2^54 + 1, -2^54],
+// [2^54, 1 - 2^54]], whose 1s lie below the rounding of R to double (2^54 + 1 rounds to 2^54,
+// 1 - 2^54 to -2^54). X R = [[1, -1], [1, -1]]: the error is the whole of X, ratio 1; from R
+// rounded, X R would be zero and X would pass. d = (2^54, 2^54) makes it singular.
+TEST(ErrorEstimateRatio, FormsTheEstimateFromEveryBitOfTheResidual) {
+    const ComplexMatrix a = matrix(2, {{-0x1p54, 0}, {0, 0}, {-0x1p54, 0}, {0, 0}});
+    const ComplexMatrix x = matrix(2, {{1, 0}, {-1, 0}, {1, 0}, {-1, 0}});
+    const ComplexMatrix e = matrix(2, {{-0x1p54, 0}, {0x1p54, 0}, {-0x1p54, 0}, {0x1p54, 0}});
+    ComplexMatrix r{};
+    double_length_residual(a, x, 2, r);
+    EXPECT_EQ(r[0][0].r, 0x1p54);
+    EXPECT_EQ(r[1][1].r, -0x1p54);
+    EXPECT_EQ(error_estimate_ratio(a, x, 2), 1.0);
+    EXPECT_EQ(verdict(2, a, x, e), SINGULAR);
+}
+
 // A = [[1, 0], [b, 1/s]], X = diag(1, s): A X = [[1, 0], [b, 1]] exactly, so R = -b at
 // (1, 0), and D = X R = -s b there: column 0 has the ratio s b / 1. The residual test passes
 // (||I - A X||_1 = b, below 60 eps s). With s = 2^60 the plain residual cannot settle it
@@ -380,9 +397,7 @@ TEST(ForwardError, AcceptsARatioUpToTheLimitAndNotTheNextDouble) {
             const ComplexMatrix a = matrix(2, {{1, 0}, {0, 0}, {b, 0}, {1 / s, 0}});
             const ComplexMatrix x = matrix(2, {{1, 0}, {0, 0}, {0, 0}, {s, 0}});
             const ComplexMatrix e = matrix(2, {{1, 0}, {0, 0}, {b, 0}, {1, 0}});
-            ComplexMatrix r{};
-            double_length_residual(a, x, 2, r);
-            EXPECT_EQ(largest_error_ratio(x, r, 2), ratio);
+            EXPECT_EQ(error_estimate_ratio(a, x, 2), ratio);
             // d = (1, 1): eps x 1 is far below 2^-10.
             EXPECT_EQ(verdict(2, a, x, e), ratio == next ? NOT_ACCURATE : "");
         }
@@ -532,9 +547,7 @@ TEST(ForwardError, SettlesWellConditionedInversesWithoutTheDoubleLengthResidual)
             back_substitute(ws);
             error_analysis(ws);
             EXPECT_TRUE(plain_residual_settles(ws));
-            ComplexMatrix r{};
-            double_length_residual(ws.a_copy, ws.inv, n, r);
-            EXPECT_LE(largest_error_ratio(ws.inv, r, n), FORWARD_ERROR_LIMIT / 1000);
+            EXPECT_LE(error_estimate_ratio(ws.a_copy, ws.inv, n), FORWARD_ERROR_LIMIT / 1000);
             check_inverse(ws);
             EXPECT_TRUE(ws.error_lines.empty());
         }
