@@ -11,13 +11,13 @@
 // cmatinv's part is a run's own: invert_and_report on a workspace, the screen text sent to
 // /dev/null and the result files to a temporary folder, and the run's own check of the
 // inverse read back from its error lines (passes, not accurate, not finite, singular to
-// working precision). A "not accurate" of the residual test is told from one of the
-// forward-error verdict that follows it by asking the residual test (inverse_is_accurate)
-// again. Both inverses are also judged by this program's own arithmetic (std::complex, the
-// modulus of each entry): an inverse passes LAPACK's test when its ratio is at most 30, the
-// bound of LAPACK's own tests. The run's residual test must never fail an inverse that passes
-// that test. The forward-error verdict judges something else, how near X is to the inverse of
-// A, and may flag an inverse that passes it (a singular or nearly singular A, or one whose
+// working precision). The residual test no longer decides a run: a "not accurate" is the
+// forward-error verdict's, and the report asks the residual test (inverse_is_accurate) whether
+// it fails that inverse too. Both inverses are also judged by this program's own arithmetic
+// (std::complex, the modulus of each entry): an inverse passes LAPACK's test when its ratio is at
+// most 30, the bound of LAPACK's own tests. The run's residual test must never fail an inverse that
+// passes that test. The forward-error verdict judges something else, how near X is to the inverse
+// of A, and may flag an inverse that passes it (a singular or nearly singular A, or one whose
 // entries were flushed); each of those is listed with its estimated error, and the exact
 // reference of docs/accuracy.md holds that verdict to the truth.
 //
@@ -232,8 +232,8 @@ double residual_ratio(const Dense& a, const Dense& x, int n) {
     return norm1(r, n) / (n * ax * EPS);
 }
 
-// NOT_ACCURATE: by the residual test. FORWARD_ERROR: passed by it, flagged by the forward-error
-// verdict (not accurate, or singular to working precision).
+// NOT_ACCURATE: flagged, and failed by the residual test too. FORWARD_ERROR: passed by it,
+// flagged by the forward-error verdict (not accurate, or singular to working precision).
 enum class Outcome {
     PASSES,
     NOT_ACCURATE,
@@ -296,11 +296,9 @@ double check_ratio(const Workspace& ws) {
 }
 
 // The forward-error verdict's estimate of the relative error of the inverse's worst column
-// (the double-length residual formed whether or not the run needed it).
+// (the exact residual formed whether or not the run needed it).
 double forward_error_estimate(const Workspace& ws) {
-    static ComplexMatrix r;
-    double_length_residual(ws.a_copy, ws.inv, ws.n, r);
-    return largest_error_ratio(ws.inv, r, ws.n);
+    return error_estimate_ratio(ws.a_copy, ws.inv, ws.n);
 }
 
 struct CmatinvResult {

@@ -492,9 +492,7 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
             d_min = std::fmin(d_min, d[i]);
             d_max = std::fmax(d_max, d[i]);
         }
-        static ComplexMatrix r;
-        double_length_residual(ws.a_copy, ws.inv, n, r);
-        ratio = largest_error_ratio(ws.inv, r, n);
+        ratio = error_estimate_ratio(ws.a_copy, ws.inv, n);
     }
     std::printf("M %d %d %d %s %d %d", family, n, sample, outcome, normwise ? 1 : 0,
                 settled ? 1 : 0);

@@ -1,9 +1,9 @@
 // Compares format_number, value by value, with the number format written the plain way: the
 // C++ library's 17-digit conversion (std::to_chars, precision 16), then the half-up rounding
-// from the seventh digit. Usage: format_check [count] [seed]. Prints the number of values
-// checked per kind and every difference; exits 1 on any, 2 on an argument that is not a
-// whole number (a count of at least 1), so that a mistyped check in CI cannot pass by
-// checking nothing.
+// from the seventh digit; and the exact integer way of format_scaled_number on subnormals. Usage:
+// format_check [count] [seed]. Prints the number of values checked per kind and every difference;
+// exits 1 on any, 2 on an argument that is not a whole number (a count of at least 1), so that a
+// mistyped check in CI cannot pass by checking nothing.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -78,6 +78,21 @@ void check(double value) {
     }
 }
 
+// m x 2^e by format_scaled_number against the reference text of that value, which must be
+// a double.
+void check_scaled(double m, int e) {
+    ++g_checked;
+    const double value = std::ldexp(m, e);
+    char buffer[cmatinv::SCALED_NUMBER_TEXT_MAX + 1];
+    const std::string got(buffer, cmatinv::format_scaled_number(buffer, m, e));
+    const std::string want = reference_text(value);
+    if (got != want) {
+        if (++g_differences <= 20) {
+            std::printf("DIFFERENCE %a x 2^%d: got %s, want %s\n", m, e, got.c_str(), want.c_str());
+        }
+    }
+}
+
 double parse(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
@@ -148,6 +163,19 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("near the rounding boundaries:     %lld\n", g_checked - start);
+
+    // 4. format_scaled_number's exact integer way, which writes values beyond the range of
+    //    double: on every subnormal, the one kind of value within it that the way takes, given
+    //    as m x 2^e with m the value scaled into the normal range.
+    start = g_checked;
+    for (long long k = 0; k < count; ++k) {
+        const std::uint64_t bits = rng.next_bits() & ((std::uint64_t{1} << 52) - 1);
+        const double value = std::bit_cast<double>(bits | (rng.unit() < 0.5 ? 1ULL << 63 : 0));
+        if (value != 0.0) {
+            check_scaled(value * 0x1p600, -600);
+        }
+    }
+    std::printf("subnormals by the exact way:      %lld\n", g_checked - start);
 
     std::printf("%lld values checked, %lld differences\n", g_checked, g_differences);
     return g_differences == 0 ? 0 : 1;

@@ -11,16 +11,15 @@
 // completed run ends with the closing summary, reports no result-file failure, and leaves
 // "inv_data.out" and "inv_err.out" of n CR LF lines each (and "inv_data.in" too for keyboard
 // entry); its status is 1, with exactly the line NOT_FINITE on the error stream, when any
-// part of the inverse is an infinity or a NaN, 1 with exactly NOT_ACCURATE when the
-// residual of the inverse, worked out here, fails the acceptance test, and otherwise as the
-// forward error of the inverse, also worked out here, says: 1 with NOT_ACCURATE when some
-// diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 / ||X_j||_1 with
-// R = I - A X formed here in double length, its own way (fused multiply-add for the exact
-// products, frexp-style exponents and ldexp for the scaling, one cascaded sum over all the
-// parts): at most the limit (by a margin of 2^-20 of it, for the rounding in which the two
-// ways of forming R may differ), 0 with nothing on the error stream; above it (by the margin)
-// or NaN, 1 with SINGULAR or NOT_ACCURATE as 2^-53 times the largest diagonal entry reaches
-// 2^-10 or not; in the margin, either.
+// part of the inverse is an infinity or a NaN, and otherwise as the forward error of the
+// inverse, worked out here, says (the normwise residual test decides nothing): 1 with NOT_ACCURATE
+// when some diagonal entry of |A| |X| is below 1/2; then the largest ratio ||(X R)_j||_1 /
+// ||X_j||_1 with R = I - A X formed here, its own way (fused multiply-add for the exact products,
+// frexp-style exponents and ldexp for the scaling, an exact Shewchuk expansion for the sum of
+// all the parts, and X R formed so from every component of R): at most the limit (by a margin of
+// 2^-20 of it, for the rounding in which the two ways of forming R may differ), 0 with nothing on
+// the error stream; above it (by the margin) or NaN, 1 with SINGULAR or NOT_ACCURATE as 2^-53 times
+// the largest diagonal entry reaches 2^-10 or not; in the margin, either.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/run.hpp"
 #include "support/read_file.hpp"
@@ -108,113 +108,90 @@ bool has_non_finite_part(const cmatinv::ComplexMatrix& m, int n) {
     return false;
 }
 
-// ||M||_1 with |re| + |im| per entry: the largest column sum, each summed from 0 over the
-// rows in order; NaN when any column sum is not finite.
-double column_norm(const cmatinv::ComplexMatrix& m, int n) {
-    double largest = 0.0;
-    for (int col = 0; col < n; ++col) {
-        double sum = 0.0;
-        for (int row = 0; row < n; ++row) {
-            sum = sum + (std::fabs(m[row][col].r) + std::fabs(m[row][col].i));
-        }
-        if (!std::isfinite(sum)) {
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        largest = sum > largest ? sum : largest;
-    }
-    return largest;
-}
-
-// The product L M in plain double: each term l.r m.r - l.i m.i, l.r m.i + l.i m.r, added in
-// the order of k.
-cmatinv::ComplexMatrix product(const cmatinv::ComplexMatrix& l, const cmatinv::ComplexMatrix& m,
-                               int n) {
-    cmatinv::ComplexMatrix lm{};
-    for (int p = 0; p < n; ++p) {
-        for (int q = 0; q < n; ++q) {
-            double re = 0.0;
-            double im = 0.0;
-            for (int k = 0; k < n; ++k) {
-                re = re + (l[p][k].r * m[k][q].r - l[p][k].i * m[k][q].i);
-                im = im + (l[p][k].r * m[k][q].i + l[p][k].i * m[k][q].r);
-            }
-            lm[p][q] = {re, im};
-        }
-    }
-    return lm;
-}
-
-// Worked out here from the input and the inverse, apart from the program's own check: the
-// product A X, then ||I - A X||_1 <= 30 n 2^-53 ||A||_1 ||X||_1, every norm finite.
-bool residual_within_limit(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x,
-                           int n) {
-    cmatinv::ComplexMatrix difference = product(a, x, n);
-    for (int p = 0; p < n; ++p) {
-        for (int q = 0; q < n; ++q) {
-            const cmatinv::Complex e = difference[p][q];
-            difference[p][q] = {(p == q ? 1.0 : 0.0) - e.r, 0.0 - e.i};
-        }
-    }
-    const double residual = column_norm(difference, n);
-    const double limit = 30.0 * n * 0x1p-53 * column_norm(a, n) * column_norm(x, n);
-    return !std::isnan(residual) && !std::isnan(limit) && residual <= limit;
-}
-
 // c(z) = |re| + |im|.
 double size(cmatinv::Complex z) {
     return std::fabs(z.r) + std::fabs(z.i);
 }
 
-// One part of an entry of R = I - A X as a sum of terms sign x u x v (and the identity's 1),
+// A sum of terms sign x u x v (and the identity's 1) kept exactly, as a Shewchuk expansion:
 // each product made exact by a fused multiply-add after scaling every product by the same
-// power of two (2^-m, m the largest exponent sum of a product's factors), summed by Rump,
-// Ogita and Oishi's Sum2 over all the rounded products and their errors, scaled back.
+// power of two (2^-m, m the largest exponent sum of a product's factors), the rounded products
+// and their errors grown into the expansion, whose components are scaled back one by one. A
+// cascaded sum in twice the precision is not enough: the products of one entry of R = I - A X
+// can cancel past its 106 bits
+// (fuzz/corpus/whole_run/regression_fuzz_target_products_cancel_past_double_length), and X R
+// can cancel below the rounding of R (regression_estimate_cancels_below_the_residual).
 struct Term {
     double u;
     double v;
     double sign;
 };
-double double_length_part(const Term* terms, int count, bool identity) {
-    int m = identity ? 0 : std::numeric_limits<int>::min();
-    for (int t = 0; t < count; ++t) {
-        if (terms[t].u != 0.0 && terms[t].v != 0.0) {
-            m = std::max(m, std::ilogb(terms[t].u) + std::ilogb(terms[t].v));
+
+// Adds v to the expansion e, whose nonzero components do not overlap and grow in magnitude,
+// exactly: Shewchuk's grow-expansion, zeros dropped.
+void grow_expansion(std::vector<double>& e, double v) {
+    double q = v;
+    std::size_t kept = 0;
+    for (const double component : e) {
+        const double s = q + component;
+        const double z = s - q;
+        const double error = (q - (s - z)) + (component - z);
+        q = s;
+        if (error != 0.0) {
+            e[kept++] = error;
         }
     }
+    e.resize(kept);
+    if (q != 0.0) {
+        e.push_back(q);
+    }
+}
+
+std::vector<double> exact_sum(const std::vector<Term>& terms, bool identity) {
+    int m = identity ? 0 : std::numeric_limits<int>::min();
+    for (const Term& t : terms) {
+        if (t.u != 0.0 && t.v != 0.0) {
+            m = std::max(m, std::ilogb(t.u) + std::ilogb(t.v));
+        }
+    }
+    std::vector<double> sum;
     if (m == std::numeric_limits<int>::min()) {
-        return 0.0;
+        return sum;
     }
-    // The values to add up: the identity's scaled 1, then each product and its error.
-    double parts[2 * 4 * cmatinv::MAX_DIM + 1];
-    int used = 0;
     if (identity) {
-        parts[used++] = std::ldexp(1.0, -m);
+        grow_expansion(sum, std::ldexp(1.0, -m));
     }
-    for (int t = 0; t < count; ++t) {
-        if (terms[t].u == 0.0 || terms[t].v == 0.0) {
+    for (const Term& t : terms) {
+        if (t.u == 0.0 || t.v == 0.0) {
             continue;
         }
-        const int e = std::ilogb(terms[t].u);
-        const double u = terms[t].sign * std::ldexp(terms[t].u, -e);
-        const double v = std::ldexp(terms[t].v, e - m);
+        const int e = std::ilogb(t.u);
+        const double u = t.sign * std::ldexp(t.u, -e);
+        const double v = std::ldexp(t.v, e - m);
         const double product = u * v;
-        parts[used++] = product;
-        parts[used++] = std::fma(u, v, -product);
+        grow_expansion(sum, product);
+        grow_expansion(sum, std::fma(u, v, -product));
     }
-    double sum = parts[0];
-    double errors = 0.0;
-    for (int k = 1; k < used; ++k) {
-        const double s = sum + parts[k];
-        const double z = s - sum;
-        errors += (sum - (s - z)) + (parts[k] - z);
-        sum = s;
+    for (double& component : sum) {
+        component = std::ldexp(component, m);
     }
-    return std::ldexp(sum + errors, m);
+    return sum;
+}
+
+// The components from the smallest up: each lies below the last bit of the next, so the total
+// is within a unit or so in the last place of the exact sum.
+double value_of(const std::vector<double>& sum) {
+    double total = 0.0;
+    for (const double component : sum) {
+        total += component;
+    }
+    return total;
 }
 
 enum class Forward { ACCURATE, NOT_ACCURATE, SINGULAR, EITHER };
 
-// The forward-error verdict, worked out here from the input and the inverse alone.
+// The forward-error verdict, worked out here from the input and the inverse alone: R = I - A X
+// kept exactly, and D = X R, the first-order error of X, from every component of R.
 Forward forward_error(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMatrix& x, int n) {
     double largest_d = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -227,30 +204,46 @@ Forward forward_error(const cmatinv::ComplexMatrix& a, const cmatinv::ComplexMat
         }
         largest_d = std::max(largest_d, d);
     }
-    cmatinv::ComplexMatrix r{};
-    Term terms[2 * cmatinv::MAX_DIM];
+    std::vector<double> r_re[cmatinv::MAX_DIM][cmatinv::MAX_DIM];
+    std::vector<double> r_im[cmatinv::MAX_DIM][cmatinv::MAX_DIM];
+    std::vector<Term> terms;
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q) {
+            terms.clear();
             for (int k = 0; k < n; ++k) {
-                terms[2 * k] = {a[p][k].r, x[k][q].r, -1.0};
-                terms[2 * k + 1] = {a[p][k].i, x[k][q].i, 1.0};
+                terms.push_back({a[p][k].r, x[k][q].r, -1.0});
+                terms.push_back({a[p][k].i, x[k][q].i, 1.0});
             }
-            r[p][q].r = double_length_part(terms, 2 * n, p == q);
+            r_re[p][q] = exact_sum(terms, p == q);
+            terms.clear();
             for (int k = 0; k < n; ++k) {
-                terms[2 * k] = {a[p][k].r, x[k][q].i, -1.0};
-                terms[2 * k + 1] = {a[p][k].i, x[k][q].r, -1.0};
+                terms.push_back({a[p][k].r, x[k][q].i, -1.0});
+                terms.push_back({a[p][k].i, x[k][q].r, -1.0});
             }
-            r[p][q].i = double_length_part(terms, 2 * n, false);
+            r_im[p][q] = exact_sum(terms, false);
         }
     }
-    const cmatinv::ComplexMatrix d = product(x, r, n);  // the first-order error of X
     double largest = 0.0;
     bool not_a_number = false;
     for (int q = 0; q < n; ++q) {
         double error = 0.0;
         double column = 0.0;
         for (int i = 0; i < n; ++i) {
-            error = error + size(d[i][q]);
+            // (X R)_iq = sum over p of (x.r + i x.i)(R.re + i R.im).
+            std::vector<Term> re;
+            std::vector<Term> im;
+            for (int p = 0; p < n; ++p) {
+                for (const double c : r_re[p][q]) {
+                    re.push_back({x[i][p].r, c, 1.0});
+                    im.push_back({x[i][p].i, c, 1.0});
+                }
+                for (const double c : r_im[p][q]) {
+                    re.push_back({x[i][p].i, c, -1.0});
+                    im.push_back({x[i][p].r, c, 1.0});
+                }
+            }
+            error = error + (std::fabs(value_of(exact_sum(re, false))) +
+                             std::fabs(value_of(exact_sum(im, false))));
             column = column + size(x[i][q]);
         }
         const double ratio =
@@ -314,7 +307,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int n = 0;
     int method = 0;
     bool non_finite = false;
-    bool accurate = false;
     Forward forward = Forward::ACCURATE;
     {
         // About 30 kB: on the heap, as main keeps it for the whole run.
@@ -323,8 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = ws->n;
         method = ws->method;
         non_finite = end.completed && has_non_finite_part(ws->inv, n);
-        accurate = end.completed && !non_finite && residual_within_limit(ws->a_copy, ws->inv, n);
-        if (accurate) {
+        if (end.completed && !non_finite) {
             forward = forward_error(ws->a_copy, ws->inv, n);
         }
     }  // every file of the run is closed here
@@ -349,10 +340,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (non_finite) {
             if (end.status != 1 || err_printed != NOT_FINITE) {
                 fail("a non-finite inverse without status 1 and its one line");
-            }
-        } else if (!accurate) {
-            if (end.status != 1 || err_printed != NOT_ACCURATE) {
-                fail("an inaccurate inverse without status 1 and its one line");
             }
         } else if (forward == Forward::NOT_ACCURATE) {
             if (end.status != 1 || err_printed != NOT_ACCURATE) {

@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/read_setup.hpp"
@@ -27,15 +28,30 @@ void print_banner(ConsoleOutput& out) {
     print(out, "\n Email:  cmatinv@example.org \n");
 }
 
-// `label` then "(re , im" and `tail`, the determinant in the number format. The tail is
-// printed on its own: the error matrix's ") \n\n" is longer than the tails the entry
-// buffer has room for, and two 13-character parts (negative, or the NaN "-1.#IND0e+000")
-// would run past its end.
+// `label` then "(re , im" and `tail`, the determinant (det_r + i det_i) x 2^det_exponent in
+// the number format, with the exponent digits a value beyond the range of double needs. The
+// tail is printed on its own: the error matrix's ") \n\n" is longer than the tails the entry
+// buffer has room for, and two of the longest parts would run past its end.
 void print_determinant(Workspace& ws, std::string_view label, std::string_view tail) {
-    char entry[ENTRY_TEXT_MAX];
+    char entry[SCALED_ENTRY_TEXT_MAX];
     print(ws.io.out, label);
-    print(ws.io.out, {entry, format_entry(entry, {ws.det_r, ws.det_i}, "")});
+    print(ws.io.out,
+          {entry, format_scaled_entry(entry, {{ws.det_r, ws.det_i}, ws.det_exponent}, "")});
     print(ws.io.out, tail);
+}
+
+void keep_determinant(Workspace& ws, ScaledComplex det) {
+    ws.det_r = det.m.r;
+    ws.det_i = det.m.i;
+    ws.det_exponent = det.e;
+}
+
+// The determinants of the inverse and of the error matrix: a pivot counts as zero only when it
+// is exactly zero or NaN, and the product is carried with its power of two apart, so that the
+// printed value is the determinant even where every entry lies below the gate's tolerances or
+// the product leaves the range of double.
+void keep_printed_determinant(Workspace& ws, const ComplexMatrix& m) {
+    keep_determinant(ws, determinant(ws.n, m, ZeroPivot::EXACT).carried);
 }
 
 // Names only the result files that were written whole: one that could not be created or
@@ -57,7 +73,10 @@ void print_summary(Workspace& ws) {
 }  // namespace
 
 void invert_and_report(Workspace& ws) {
-    complex_det(ws.n, ws.a, ws.det_r, ws.det_i);
+    // The gate decides on the determinant as it always has; where it accepts a product of
+    // pivots that overflowed on the way, the same pivots carried are printed instead.
+    const Determinant input = determinant(ws.n, ws.a, ZeroPivot::BELOW_TOLERANCE);
+    keep_determinant(ws, {input.product, 0});
     if (!passes_determinant_gate(ws.det_r, ws.det_i)) {
         char cause[64];
         std::snprintf(cause, sizeof cause, "the matrix is singular: its determinant is below %g",
@@ -66,16 +85,19 @@ void invert_and_report(Workspace& ws) {
         print_determinant(ws, "\n\n Error:  determinant of input matrix  = ", ")\n");
         throw ErrorStop{1};
     }
+    if (!std::isfinite(input.product.r) || !std::isfinite(input.product.i)) {
+        keep_determinant(ws, input.carried);
+    }
     print_determinant(ws, "\n\n Determinant of input matrix  = ", ")\n");
 
     forward_eliminate(ws);
     back_substitute(ws);
     write_inverse(ws);
-    complex_det(ws.n, ws.inv, ws.det_r, ws.det_i);
+    keep_printed_determinant(ws, ws.inv);
     print_determinant(ws, "\n\n Determinant of inverse matrix  = ", ") \n");
 
     error_analysis(ws);
-    complex_det(ws.n, ws.err_mat, ws.det_r, ws.det_i);
+    keep_printed_determinant(ws, ws.err_mat);
     print_determinant(ws, "\n Determinant of error matrix  = ", ") \n\n");
     check_inverse(ws);
 }

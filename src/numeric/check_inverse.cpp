@@ -9,21 +9,6 @@
 
 namespace cmatinv {
 
-namespace {
-
-bool inverse_is_finite(const Workspace& ws) {
-    for (int row = 0; row < ws.n; ++row) {
-        for (int col = 0; col < ws.n; ++col) {
-            if (!std::isfinite(ws.inv[row][col].r) || !std::isfinite(ws.inv[row][col].i)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 double residual_norm_1(const ComplexMatrix& err_mat, int n) {
     ComplexMatrix residual{};
     plain_residual(err_mat, n, residual);
@@ -41,22 +26,20 @@ bool inverse_is_accurate(const Workspace& ws) {
 }
 
 void check_inverse(Workspace& ws) {
-    if (!inverse_is_finite(ws)) {
+    if (!all_finite(ws.inv, ws.n)) {
         ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not finite");
-    } else if (!inverse_is_accurate(ws)) {
-        ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not accurate");
-    } else {
-        switch (judge_forward_error(ws)) {
-            case ForwardError::ACCURATE:
-                break;
-            case ForwardError::NOT_ACCURATE:
-                ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not accurate");
-                break;
-            case ForwardError::SINGULAR:
-                ws.error_lines.add(ErrorLines::Topic::INVERSE,
-                                   "the matrix is singular to working precision");
-                break;
-        }
+        return;
+    }
+    switch (judge_forward_error(ws)) {
+        case ForwardError::ACCURATE:
+            break;
+        case ForwardError::NOT_ACCURATE:
+            ws.error_lines.add(ErrorLines::Topic::INVERSE, "the inverse is not accurate");
+            break;
+        case ForwardError::SINGULAR:
+            ws.error_lines.add(ErrorLines::Topic::INVERSE,
+                               "the matrix is singular to working precision");
+            break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numeric/norms.hpp"
+#include "numeric/power_of_two.hpp"
 #include "numeric/row_operations.hpp"
 #include "numeric/tolerances.hpp"
 
@@ -11,17 +12,17 @@ namespace cmatinv {
 
 namespace {
 
-// Part by part: the pivot counts as zero unless one of its parts reaches the threshold.
-// Written as !(x >= t) so that a NaN part counts as below.
-bool counts_as_zero(Complex pivot) {
-    return !(std::fabs(pivot.r) >= DET_PIVOT_TOLERANCE) &&
-           !(std::fabs(pivot.i) >= DET_PIVOT_TOLERANCE);
+// Part by part: the pivot counts as zero unless one of its parts reaches the threshold, which
+// is DET_PIVOT_TOLERANCE for the gate and the smallest subnormal for EXACT. Written as
+// !(x >= t) so that a NaN part counts as below.
+bool counts_as_zero(Complex pivot, double threshold) {
+    return !(std::fabs(pivot.r) >= threshold) && !(std::fabs(pivot.i) >= threshold);
 }
 
 // The first row below p whose entry in column p does not count as zero, or -1.
-int usable_row_below(const ComplexMatrix& w, int n, int p) {
+int usable_row_below(const ComplexMatrix& w, int n, int p, double threshold) {
     for (int k = p + 1; k < n; ++k) {
-        if (!counts_as_zero(w[k][p])) {
+        if (!counts_as_zero(w[k][p], threshold)) {
             return k;
         }
     }
@@ -52,9 +53,9 @@ constexpr int ZERO_COLUMN = -2;
 // row below a pivot that counts as zero, or the row of the largest entry below a pivot that
 // does not count as zero but is smaller than DET_PIVOT_RATIO times that entry (its
 // multipliers would otherwise lose the digits of the determinant).
-int exchange_row(const ComplexMatrix& w, int n, int p) {
-    if (counts_as_zero(w[p][p])) {
-        const int usable = usable_row_below(w, n, p);
+int exchange_row(const ComplexMatrix& w, int n, int p, double threshold) {
+    if (counts_as_zero(w[p][p], threshold)) {
+        const int usable = usable_row_below(w, n, p, threshold);
         return usable >= 0 ? usable : ZERO_COLUMN;
     }
     const int row = largest_row_below(w, n, p);
@@ -64,13 +65,80 @@ int exchange_row(const ComplexMatrix& w, int n, int p) {
 
 // The sign change of an odd number of exchanges. A NaN part has no sign to change and stays
 // as it is: negating it would only flip its sign bit and so its printed text.
-double negated(double part) {
-    return std::isnan(part) ? part : -part;
+Complex negated(Complex z) {
+    return {std::isnan(z.r) ? z.r : -z.r, std::isnan(z.i) ? z.i : -z.i};
+}
+
+// For EXACT a pivot may lie anywhere in the range of double, where its squares would
+// underflow or overflow: one whose larger part lies outside 2^-500 .. 2^500 is divided by as
+// y 2^b, y with a larger part between 1 and 2, and each quotient by y is scaled by 2^-b.
+// Powers of two scale every rounding alike, so where the plain squares stay in range the
+// multipliers are the same doubles; within those bounds they do, and b = 0 spares the
+// scaling. The gate's elimination divides as it always has.
+int division_scale(Complex pivot, ZeroPivot zero) {
+    if (zero != ZeroPivot::EXACT) {
+        return 0;
+    }
+    const int b = binary_exponent(pivot);
+    return b < -500 || b > 500 ? b : 0;
+}
+
+bool finite_and_not_zero(Complex z) {
+    return std::isfinite(z.r) && std::isfinite(z.i) && (z.r != 0.0 || z.i != 0.0);
+}
+
+// z with its larger part brought between 1 and 2, the power of two moved into e: exact. A
+// zero or non-finite z stays as it is, with e = 0.
+ScaledComplex normalized(Complex z, int e) {
+    if (!finite_and_not_zero(z)) {
+        return {z, 0};
+    }
+    const int b = binary_exponent(z);
+    return {scaled(z, -b), e + b};
+}
+
+// Whether z's larger part lies within 2^-900 .. 2^900: a product of two such values neither
+// overflows nor underflows but in a part at least 2^1000 times smaller than the other.
+// A NaN part is not within.
+bool well_within_range(Complex z) {
+    const double r = std::fabs(z.r);
+    const double i = std::fabs(z.i);
+    return r <= 0x1p900 && i <= 0x1p900 && (r >= 0x1p-900 || i >= 0x1p-900);
+}
+
+// The pivots multiplied in order, each scaled to a larger part between 1 and 2 with its power
+// of two added apart, the product brought back to that range after every step.
+ScaledComplex carried_product(const ComplexMatrix& w, int n) {
+    ScaledComplex carried = normalized(w[0][0], 0);
+    for (int p = 1; p < n; ++p) {
+        const ScaledComplex pivot = normalized(w[p][p], 0);
+        carried = normalized(c_mul(carried.m, pivot.m), carried.e + pivot.e);
+    }
+    return carried;
+}
+
+// While every partial product stays well within the range, the plain product is the carried
+// one, scaled: the pivots are carried one by one only where it does not. (Carried always, the
+// three determinants of a whole run at n = 20 took 4,500 more instructions.)
+Determinant product_of_pivots(const ComplexMatrix& w, int n, int exchanges) {
+    Complex product = w[0][0];
+    bool within = well_within_range(product);
+    for (int p = 1; p < n; ++p) {
+        product = c_mul(product, w[p][p]);
+        within = within && well_within_range(product);
+    }
+    ScaledComplex carried = within ? normalized(product, 0) : carried_product(w, n);
+    if (exchanges % 2 != 0) {
+        product = negated(product);
+        carried.m = negated(carried.m);
+    }
+    return {product, carried};
 }
 
 }  // namespace
 
-void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
+Determinant determinant(int n, const ComplexMatrix& m, ZeroPivot zero) {
+    const double threshold = zero == ZeroPivot::EXACT ? 0x1p-1074 : DET_PIVOT_TOLERANCE;
     // A fixed-size copy on the stack; only its leading n x n block is written and read.
     ComplexMatrix w{};
     for (int p = 0; p < n; ++p) {
@@ -90,20 +158,20 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
     // whole column. The last pivot has no row below and is never tested.
     int exchanges = 0;
     for (int p = 0; p + 1 < n; ++p) {
-        const int other = exchange_row(w, n, p);
+        const int other = exchange_row(w, n, p, threshold);
         if (other == ZERO_COLUMN) {
-            det_r = 0.0;
-            det_i = 0.0;
-            return;
+            return {{0.0, 0.0}, {{0.0, 0.0}, 0}};
         }
         if (other != NO_EXCHANGE) {
             std::swap_ranges(w[p], w[p] + n, w[other]);
             ++exchanges;
         }
-        const Complex pivot = w[p][p];
+        const int b = division_scale(w[p][p], zero);
+        const Complex pivot = scaled(w[p][p], -b);
         const double divisor = square_sum(pivot);
         for (int k = p + 1; k < n; ++k) {
-            const Complex mult = divide_by(w[k][p], pivot, divisor);
+            const Complex quotient = divide_by(w[k][p], pivot, divisor);
+            const Complex mult = b == 0 ? quotient : scaled(quotient, -b);
             // Only the columns right of p are updated: nothing reads columns 0 .. p of the
             // rows below again (later pivots, multipliers and exchanges look at columns
             // beyond p, the product at the diagonal), so their values could not change the
@@ -112,13 +180,11 @@ void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
         }
     }
 
-    Complex det = w[0][0];
-    for (int p = 1; p < n; ++p) {
-        det = c_mul(det, w[p][p]);
-    }
-    if (exchanges % 2 != 0) {
-        det = {negated(det.r), negated(det.i)};
-    }
+    return product_of_pivots(w, n, exchanges);
+}
+
+void complex_det(int n, const ComplexMatrix& m, double& det_r, double& det_i) {
+    const Complex det = determinant(n, m, ZeroPivot::BELOW_TOLERANCE).product;
     det_r = det.r;
     det_i = det.i;
 }

@@ -41,13 +41,4 @@ inline DoubleLength two_product(double a, double b) {
     return {p, (((x.hi * y.hi - p) + x.hi * y.lo) + x.lo * y.hi) + x.lo * y.lo};
 }
 
-// sum + term, the high parts added exactly and the low parts in plain arithmetic: the
-// summation of Ogita, Rump and Oishi's Dot2, as accurate as if formed in twice the precision
-// and then rounded.
-inline void accumulate(DoubleLength& sum, DoubleLength term) {
-    const DoubleLength s = two_sum(sum.hi, term.hi);
-    sum.hi = s.hi;
-    sum.lo = sum.lo + (s.lo + term.lo);
-}
-
 }  // namespace cmatinv

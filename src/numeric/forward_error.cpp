@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/exact_dot.hpp"
+#include "numeric/residual.hpp"
 #include "numeric/tolerances.hpp"
 
 namespace cmatinv {
@@ -18,17 +20,24 @@ void abs_product_diagonal(const ComplexMatrix& a, const ComplexMatrix& x, int n,
     }
 }
 
-double largest_error_ratio(const ComplexMatrix& x, const ComplexMatrix& r, int n) {
+double error_estimate_ratio(const ComplexMatrix& a, const ComplexMatrix& x, int n) {
     double largest = 0.0;
+    ExactColumn r;
+    ScaledProduct products[MAX_DIM * ExactColumn::TERMS_MAX];
     for (int q = 0; q < n; ++q) {
+        exact_residual_column(a, x, n, q, r);
         double error = 0.0;
         for (int i = 0; i < n; ++i) {
-            Complex d{0.0, 0.0};
+            // (X R)_iq: every term of every R_pq times x_ip, summed exactly.
+            int count = 0;
             for (int p = 0; p < n; ++p) {
-                const Complex t = c_mul(x[i][p], r[p][q]);
-                d = {t.r + d.r, t.i + d.i};
+                for (int j = 0; j < r.count[p]; ++j) {
+                    products[count++] = {x[i][p], r.term[p][j], r.scale[p]};
+                }
             }
-            error = error + size_of(d);
+            ExactComplex d;
+            exact_dot(products, count, 0.0, false, d);
+            error = error + size_of({rounded(d.re, d.scale), rounded(d.im, d.scale)});
         }
         const double size = column_norm_1(x, n, q);
         // A column of zeros has no error relative to its size that could pass.
@@ -82,9 +91,7 @@ ForwardError judge_forward_error(const Workspace& ws) {
     if (plain_residual_settles(ws)) {
         return ForwardError::ACCURATE;
     }
-    ComplexMatrix r{};
-    double_length_residual(ws.a_copy, ws.inv, n, r);
-    if (largest_error_ratio(ws.inv, r, n) <= FORWARD_ERROR_LIMIT) {
+    if (error_estimate_ratio(ws.a_copy, ws.inv, n) <= FORWARD_ERROR_LIMIT) {
         return ForwardError::ACCURATE;
     }
     return EPS * largest_d >= SINGULAR_FRACTION ? ForwardError::SINGULAR

@@ -10,6 +10,17 @@ double column_norm_1(const ComplexMatrix& m, int n, int col) {
     return sum;
 }
 
+bool all_finite(const ComplexMatrix& m, int n) {
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < n; ++col) {
+            if (!std::isfinite(m[row][col].r) || !std::isfinite(m[row][col].i)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 double norm_1(const ComplexMatrix& m, int n) {
     double largest = 0.0;
     for (int col = 0; col < n; ++col) {

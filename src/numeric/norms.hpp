@@ -19,6 +19,9 @@ inline double size_of(Complex z) {
 // ||M_col||_1: size_of summed from 0.0 over the rows of column `col` in order.
 double column_norm_1(const ComplexMatrix& m, int n, int col);
 
+// Whether every part of the leading n x n block is finite: neither infinite nor NaN.
+bool all_finite(const ComplexMatrix& m, int n);
+
 // ||M||_1: the largest column_norm_1. A column norm that is infinite or NaN is returned as it
 // is, so a norm that is not finite says so.
 double norm_1(const ComplexMatrix& m, int n);

@@ -1,57 +1,19 @@
 #include "numeric/residual.hpp"
 
-#include "numeric/double_length.hpp"
-#include "numeric/power_of_two.hpp"
+#include "numeric/exact_dot.hpp"
 
 namespace cmatinv {
 
 namespace {
 
-bool is_zero(Complex z) {
-    return z.r == 0.0 && z.i == 0.0;
-}
-
-void subtract(DoubleLength& sum, DoubleLength term) {
-    accumulate(sum, {-term.hi, -term.lo});
-}
-
-// Entry (p, q) of I - A X; see double_length_residual.
-Complex residual_entry(const ComplexMatrix& a, const ComplexMatrix& x, int n, int p, int q) {
-    // m: the exponent of the largest product, from the exponents of the larger parts, or 0
-    // for the identity's 1 when that is larger.
-    bool any_term = p == q;
-    int m = 0;
+// Entry (p, q) of I - A X, exactly: 1 or 0 less the sum over k of a_pk x_kq.
+void residual_entry(const ComplexMatrix& a, const ComplexMatrix& x, int n, int p, int q,
+                    ExactComplex& r) {
+    ScaledProduct products[MAX_DIM];
     for (int k = 0; k < n; ++k) {
-        if (is_zero(a[p][k]) || is_zero(x[k][q])) {
-            continue;
-        }
-        const int e = binary_exponent(a[p][k]) + binary_exponent(x[k][q]);
-        if (!any_term || e > m) {
-            m = e;
-        }
-        any_term = true;
+        products[k] = {a[p][k], x[k][q], 0};
     }
-    if (!any_term) {
-        return {0.0, 0.0};
-    }
-    DoubleLength re{p == q ? scaled(1.0, -m) : 0.0, 0.0};
-    DoubleLength im{0.0, 0.0};
-    for (int k = 0; k < n; ++k) {
-        if (is_zero(a[p][k]) || is_zero(x[k][q])) {
-            continue;
-        }
-        // a_pk to a larger part between 1 and 2, x_kq by the rest of 2^-m: every scaled
-        // product is below 4, and the one of the larger parts where m was found at least 1.
-        const int e = binary_exponent(a[p][k]);
-        const Complex s = scaled(a[p][k], -e);
-        const Complex t = scaled(x[k][q], e - m);
-        // 1 - sum of (s.r t.r - s.i t.i), 0 - sum of (s.r t.i + s.i t.r).
-        subtract(re, two_product(s.r, t.r));
-        accumulate(re, two_product(s.i, t.i));
-        subtract(im, two_product(s.r, t.i));
-        subtract(im, two_product(s.i, t.r));
-    }
-    return {scaled(re.hi + re.lo, m), scaled(im.hi + im.lo, m)};
+    exact_dot(products, n, p == q ? 1.0 : 0.0, true, r);
 }
 
 }  // namespace
@@ -69,8 +31,32 @@ void double_length_residual(const ComplexMatrix& a, const ComplexMatrix& x, int 
                             ComplexMatrix& r) {
     for (int p = 0; p < n; ++p) {
         for (int q = 0; q < n; ++q) {
-            r[p][q] = residual_entry(a, x, n, p, q);
+            ExactComplex entry;
+            residual_entry(a, x, n, p, q, entry);
+            r[p][q] = {rounded(entry.re, entry.scale), rounded(entry.im, entry.scale)};
         }
+    }
+}
+
+void exact_residual_column(const ComplexMatrix& a, const ComplexMatrix& x, int n, int q,
+                           ExactColumn& r) {
+    for (int p = 0; p < n; ++p) {
+        ExactComplex entry;
+        residual_entry(a, x, n, p, q, entry);
+        r.scale[p] = entry.scale;
+        int count = 0;
+        for (;;) {
+            const Complex term{take_nearest(entry.re), take_nearest(entry.im)};
+            if (term.r == 0.0 && term.i == 0.0) {
+                break;
+            }
+            r.term[p][count++] = term;
+            // A lost sum gives NaN again and again: one term says it.
+            if (entry.re.lost || entry.im.lost) {
+                break;
+            }
+        }
+        r.count[p] = count;
     }
 }
 

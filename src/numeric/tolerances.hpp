@@ -19,16 +19,17 @@ constexpr double FLUSH_TOLERANCE = 1e-10;
 // the six printed digits hold.
 constexpr double DET_PIVOT_RATIO = 1e-6;
 
-// The inverse X of A is accepted when ||I - A X||_1 <= RESIDUAL_RATIO_LIMIT x n x EPS x
-// ||A||_1 x ||X||_1: the acceptance test of reference LAPACK's own tests of an inverse.
+// The normwise residual test, ||I - A X||_1 <= RESIDUAL_RATIO_LIMIT x n x EPS x ||A||_1 x
+// ||X||_1: the acceptance test of reference LAPACK's own tests of an inverse, which the
+// accuracy reports measure with; it does not decide a run (numeric/check_inverse.hpp).
 constexpr double RESIDUAL_RATIO_LIMIT = 30.0;
 // The unit roundoff of a double, 2^-53.
 constexpr double EPS = 0x1p-53;
 
-// The forward error of an inverse X that passed that test. X is accepted when, for every
+// The forward error of a finite inverse X, which alone decides. X is accepted when, for every
 // column j, the first-order estimate of its error relative to its size, ||(X R)_j||_1 /
-// ||X_j||_1 with R = I - A X formed in double length, is at most FORWARD_ERROR_LIMIT: about
-// five significant digits. Measured against the exact inverse (docs/accuracy.md), the
+// ||X_j||_1 with R = I - A X and X R both exact, is at most FORWARD_ERROR_LIMIT:
+// about five significant digits. Measured against the exact inverse (docs/accuracy.md), the
 // estimate differs from the true error by at most 1.3e-4 of it, no inverse accurate to the
 // printed digits (within 5e-6) is flagged at 1e-5, and 18 would be at 1e-6.
 constexpr double FORWARD_ERROR_LIMIT = 1e-5;

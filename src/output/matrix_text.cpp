@@ -21,17 +21,25 @@ char* append(char* out, std::string_view text) {
 constexpr double INVALID_OPERATION_NAN =
     std::bit_cast<double>(std::uint64_t{0xfff8'0000'0000'0000});
 
-char* format_part(char* out, double part) {
-    return format_number(out, std::isnan(part) ? INVALID_OPERATION_NAN : part);
+double printed_part(double part) {
+    return std::isnan(part) ? INVALID_OPERATION_NAN : part;
 }
 
 }  // namespace
 
 char* format_entry(char* out, Complex z, std::string_view tail) {
     *out++ = '(';
-    out = format_part(out, z.r);
+    out = format_number(out, printed_part(z.r));
     out = append(out, " , ");
-    out = format_part(out, z.i);
+    out = format_number(out, printed_part(z.i));
+    return append(out, tail);
+}
+
+char* format_scaled_entry(char* out, ScaledComplex z, std::string_view tail) {
+    *out++ = '(';
+    out = format_scaled_number(out, printed_part(z.m.r), z.e);
+    out = append(out, " , ");
+    out = format_scaled_number(out, printed_part(z.m.i), z.e);
     return append(out, tail);
 }
 

@@ -35,8 +35,15 @@ inline bool shown_on_screen(int n) {
 }
 
 // "(" r " , " i tail, every NaN part written "-1.#IND0e+000" whatever its bits (the matrix
-// sites and the determinant reports all come through here). Returns the end of the text.
+// sites come through here, and the determinant reports through format_scaled_entry). Returns
+// the end of the text.
 char* format_entry(char* out, Complex z, std::string_view tail);
+
+// The same for the value z.m x 2^z.e, each part by format_scaled_number: format_entry's text
+// for a value within the range of double, and beyond it the exponent digits it needs.
+constexpr std::size_t SCALED_ENTRY_TEXT_MAX =
+    1 + SCALED_NUMBER_TEXT_MAX + 3 + SCALED_NUMBER_TEXT_MAX + 3;
+char* format_scaled_entry(char* out, ScaledComplex z, std::string_view tail);
 // One matrix row of `n` entries; returns its length (at most ROW_TEXT_MAX).
 std::size_t format_row(char* out, const Complex* row, int n, EntryLayout layout);
 

@@ -111,6 +111,25 @@ bool six_digits_quickly(double magnitude, int biased, SixDigits& out) {
     return false;
 }
 
+// The six digits of a 17-digit form, rounded half up from the seventh.
+SixDigits six_of_seventeen(SeventeenDigits d17) {
+    constexpr std::uint64_t TEN_11 = 100'000'000'000ULL;
+    // The seventh digit is 5 or more exactly when the last eleven digits are 5 x 10^10 or more.
+    return {d17.digits17 / TEN_11 + (d17.digits17 % TEN_11 >= 5 * (TEN_11 / 10) ? 1 : 0),
+            d17.exponent};
+}
+
+// The six digits (100000 to 999999) and the exponent, once a carry out of 999999 has moved
+// them one decade up.
+int carried_six(SixDigits d, std::uint32_t& six) {
+    six = static_cast<std::uint32_t>(d.six);
+    if (six == 1'000'000) {
+        six = 100'000;
+        ++d.exponent;
+    }
+    return d.exponent;
+}
+
 // Six significant digits of a finite nonzero magnitude, and its decimal exponent. The
 // magnitude is first rounded to 17 significant digits and only then to six, from the
 // seventh digit of that 17-digit form, half up. This double rounding is deliberate: the
@@ -120,19 +139,9 @@ int six_digits(std::uint64_t magnitude_bits, std::uint32_t& six) {
     SixDigits d{};
     const double magnitude = std::bit_cast<double>(magnitude_bits);
     if (!six_digits_quickly(magnitude, static_cast<int>(magnitude_bits >> 52), d)) {
-        const SeventeenDigits d17 = seventeen_digits_by_to_chars(magnitude);
-        constexpr std::uint64_t TEN_11 = 100'000'000'000ULL;
-        // The seventh digit is 5 or more exactly when the last eleven digits are 5 x 10^10 or
-        // more.
-        d = {d17.digits17 / TEN_11 + (d17.digits17 % TEN_11 >= 5 * (TEN_11 / 10) ? 1 : 0),
-             d17.exponent};
+        d = six_of_seventeen(seventeen_digits_by_to_chars(magnitude));
     }
-    six = static_cast<std::uint32_t>(d.six);
-    if (six == 1'000'000) {
-        six = 100'000;  // 999999 carried out of the first digit: one decade up
-        ++d.exponent;
-    }
-    return d.exponent;
+    return carried_six(d, six);
 }
 
 // "00" to "99".
@@ -165,7 +174,175 @@ char* write_mantissa(char* out, const char* digits) {
     return out + 7;
 }
 
+// ---- Values beyond the range of double: m x 2^e, its digits from exact integer arithmetic.
+
+// A natural number in 32-bit limbs, lowest first, fixed in size: the largest it must hold is
+// the mantissa of m times 5^(SCALED_EXPONENT_LIMIT + 1074 + 52), about 78,800 bits.
+struct Natural {
+    static constexpr int LIMBS = 2464;
+    std::uint32_t limb[LIMBS];
+    int size;  // limbs in use: the highest is not zero, or size is 0
+};
+
+void trim(Natural& x) {
+    while (x.size > 0 && x.limb[x.size - 1] == 0) {
+        --x.size;
+    }
+}
+
+void multiply(Natural& x, std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int k = 0; k < x.size; ++k) {
+        const std::uint64_t v = std::uint64_t{x.limb[k]} * factor + carry;
+        x.limb[k] = static_cast<std::uint32_t>(v);
+        carry = v >> 32;
+    }
+    if (carry != 0) {
+        x.limb[x.size++] = static_cast<std::uint32_t>(carry);
+    }
+}
+
+// x = x / divisor; returns the remainder.
+std::uint32_t divide(Natural& x, std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (int k = x.size - 1; k >= 0; --k) {
+        const std::uint64_t v = rest << 32 | x.limb[k];
+        x.limb[k] = static_cast<std::uint32_t>(v / divisor);
+        rest = v % divisor;
+    }
+    trim(x);
+    return static_cast<std::uint32_t>(rest);
+}
+
+void shift_left(Natural& x, int bits) {
+    const int limbs = bits / 32;
+    const int shift = bits % 32;
+    x.limb[x.size + limbs] = 0;
+    for (int k = x.size - 1; k >= 0; --k) {
+        const std::uint64_t v = std::uint64_t{x.limb[k]} << shift;
+        x.limb[k + limbs + 1] |= static_cast<std::uint32_t>(v >> 32);
+        x.limb[k + limbs] = static_cast<std::uint32_t>(v);
+    }
+    for (int k = 0; k < limbs; ++k) {
+        x.limb[k] = 0;
+    }
+    x.size += limbs + 1;
+    trim(x);
+}
+
+// x < 10^17, for x of at most three limbs (below 2^96).
+bool below_ten_to_17(const Natural& x) {
+    constexpr std::uint64_t TEN_17 = 100'000'000'000'000'000ULL;
+    if (x.size > 2) {
+        return false;
+    }
+    const std::uint64_t v = x.size == 0   ? 0
+                            : x.size == 1 ? x.limb[0]
+                                          : std::uint64_t{x.limb[1]} << 32 | x.limb[0];
+    return v < TEN_17;
+}
+
+// 17 significant digits of magnitude x 2^e, rounded to nearest (a tie to even), for a finite
+// magnitude other than zero: magnitude = mantissa x 2^q, and for q >= 0 the integer
+// mantissa x 2^q, for q < 0 the integer mantissa x 5^-q times 10^q, whose leading digits are
+// then read off by division.
+SeventeenDigits seventeen_digits_exactly(std::uint64_t magnitude_bits, int e) {
+    const auto field = static_cast<int>(magnitude_bits >> 52);
+    const std::uint64_t mantissa =
+        (magnitude_bits & FRACTION_MASK) | (field != 0 ? FRACTION_MASK + 1 : 0);
+    const int q = (field != 0 ? field : 1) - 1075 + e;
+    Natural n;
+    n.limb[0] = static_cast<std::uint32_t>(mantissa);
+    n.limb[1] = static_cast<std::uint32_t>(mantissa >> 32);
+    n.size = 2;
+    trim(n);
+    int exponent = 0;  // the value is n x 10^exponent
+    if (q >= 0) {
+        shift_left(n, q);
+    } else {
+        constexpr std::uint32_t FIVE_13 = 1'220'703'125;
+        for (int k = -q; k > 0; k -= 13) {
+            std::uint32_t factor = 1;
+            for (int j = 0; j < (k < 13 ? k : 13); ++j) {
+                factor *= 5;
+            }
+            multiply(n, k >= 13 ? FIVE_13 : factor);
+        }
+        exponent = q;
+    }
+    // Nine digits at a time while more than 27 remain certain, then one at a time down to 17:
+    // the last digit dropped decides, the ones below it only whether it stood alone.
+    bool below = false;  // a nonzero digit below the deciding one
+    while (n.size > 3) {
+        below = divide(n, 1'000'000'000) != 0 || below;
+        exponent += 9;
+    }
+    int deciding = 0;
+    while (!below_ten_to_17(n)) {
+        below = below || deciding != 0;
+        deciding = static_cast<int>(divide(n, 10));
+        ++exponent;
+    }
+    std::uint64_t digits = n.size == 0   ? 0
+                           : n.size == 1 ? n.limb[0]
+                                         : std::uint64_t{n.limb[1]} << 32 | n.limb[0];
+    if (deciding > 5 || (deciding == 5 && (below || (digits & 1) != 0))) {
+        ++digits;
+    }
+    constexpr std::uint64_t TEN_16 = 10'000'000'000'000'000ULL;
+    if (digits == 10 * TEN_16) {
+        digits = TEN_16;
+        ++exponent;
+    }
+    // Fewer than 17 digits in all: exact, made up with zeros.
+    while (digits < TEN_16) {
+        digits *= 10;
+        --exponent;
+    }
+    return {digits, exponent + 16};
+}
+
+// The exponent's sign and digits, at least three.
+char* write_exponent(char* out, int exponent) {
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+    char reversed[10];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0 || count < 3);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
+}
+
 }  // namespace
+
+char* format_scaled_number(char* out, double m, int e) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(m);
+    const auto field = static_cast<int>((bits >> 52) & EXPONENT_ALL_ONES);
+    if (field == EXPONENT_ALL_ONES || (bits & ~SIGN_BIT) == 0) {
+        return format_number(out, m);
+    }
+    // The binary exponent of the value; within the normal range the scaling is exact.
+    const int value_exponent = (field != 0 ? field - 1023 : -1023) + e;
+    if (field != 0 && value_exponent >= -1022 && value_exponent <= 1023) {
+        return format_number(
+            out, std::bit_cast<double>((bits & ~(EXPONENT_ALL_ONES << 52)) |
+                                       static_cast<std::uint64_t>(value_exponent + 1023) << 52));
+    }
+    std::uint32_t six = 0;
+    const int exponent =
+        carried_six(six_of_seventeen(seventeen_digits_exactly(bits & ~SIGN_BIT, e)), six);
+    if ((bits & SIGN_BIT) != 0) {
+        *out++ = '-';
+    }
+    out = write_mantissa(out, six);
+    return write_exponent(out, exponent);
+}
 
 char* format_number(char* out, double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);

@@ -24,6 +24,13 @@ struct Complex {
     double i;
 };
 
+// A complex value carried as m x 2^e, so that a product of many factors neither overflows
+// nor underflows on the way: a determinant (numeric/complex_det.hpp).
+struct ScaledComplex {
+    Complex m;
+    int e;
+};
+
 // MAX_DIM x MAX_DIM entries, row by row; only the leading n x n block is used.
 struct ComplexMatrix {
     Complex e[MAX_DIM][MAX_DIM];

@@ -80,8 +80,12 @@ struct Workspace {
     ComplexMatrix inv{};
     ComplexMatrix err_mat{};
 
+    // The determinant last computed and printed, (det_r + i det_i) x 2^det_exponent: the
+    // input's as the gate decides on it, with the exponent 0, unless it is not finite; the
+    // carried ones with their power of two apart (numeric/complex_det.hpp).
     double det_r = 0.0;
     double det_i = 0.0;
+    int det_exponent = 0;
 
     char record_file_name[FILE_NAME_SIZE] = {};
     ResultFile record_file;

@@ -5,18 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numeric/back_substitute.hpp"
 #include "numeric/check_inverse.hpp"
 #include "numeric/double_length.hpp"
 #include "numeric/error_analysis.hpp"
+#include "numeric/exact_sum.hpp"
 #include "numeric/forward_eliminate.hpp"
 #include "numeric/tolerances.hpp"
+#include "residual_fixtures.hpp"
 #include "test_support.hpp"
 #include "workspace/workspace.hpp"
 
@@ -96,6 +100,71 @@ TEST(TwoProduct, SplitOverflowsAbove2To997AndErrorsBelowTheSubnormalsAreLost) {
     EXPECT_TRUE(std::isnan(two_product(0x1p997, 1.0 + 0x1p-52).lo));
     // (1 + 2^-52)^2 2^-1000: the error 2^-1104 is below the smallest subnormal and comes out 0.
     EXPECT_EQ(two_product((1.0 + 0x1p-52) * 0x1p-500, (1.0 + 0x1p-52) * 0x1p-500).lo, 0.0);
+}
+
+// ---------------------------------------------------------------- the exact sum
+
+TEST(ExactSum, AddsWithoutRoundingAndRoundsOnceToNearestTiesToEven) {
+    constexpr double INF_ = std::numeric_limits<double>::infinity();
+    constexpr double tiny = 0x1p-1074;
+    struct Case {
+        const char* what;
+        std::vector<double> terms;
+        int e;        // the sum is taken times 2^e
+        double want;  // worked out by hand
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 0.0},
+        {"a cancellation leaves +0", {1.0, -1.0}, 0, 0.0},
+        {"one term", {1.5}, 0, 1.5},
+        {"the smallest subnormal", {tiny}, 0, tiny},
+        {"below the largest term by 1001 binades", {2.0, 0x1p-1000, -2.0}, 0, 0x1p-1000},
+        {"cancelling past 106 bits", {1.0, 0x1p-200, -1.0, -0x1p-300}, 0, 0x1p-200 - 0x1p-300},
+        // 1 + 2^-53 is a tie between 1 and 1 + 2^-52: the even one is 1.
+        {"a tie to even, down", {1.0, 0x1p-53}, 0, 1.0},
+        {"a tie to even, up", {1.0 + 0x1p-52, 0x1p-53}, 0, 1.0 + 0x1p-51},
+        // Anything past the half decides, however far below.
+        {"past the half by one subnormal", {1.0, 0x1p-53, tiny}, 0, 1.0 + 0x1p-52},
+        {"short of the half by one subnormal", {1.0, 0x1p-53, -tiny}, 0, 1.0},
+        {"negative", {-1.0, -0x1p-53, -tiny}, 0, -(1.0 + 0x1p-52)},
+        {"carries across every digit", {0x1p31, 0x1p31, tiny, -tiny}, 0, 0x1p32},
+        {"borrows across every digit", {0x1p31, -tiny}, 0, 0x1p31},
+        // Scaled by 2^e: into the subnormals, where fewer bits are kept, and beyond.
+        {"scaled into the subnormals", {1.5}, -1073, 3 * tiny},
+        {"a subnormal tie to even, down", {1.0}, -1075, 0.0},
+        {"a subnormal tie to even, up", {3.0}, -1075, 2 * tiny},
+        {"below half the smallest subnormal", {1.0}, -1076, 0.0},
+        // Rounded to 53 bits first, 1 + 2^-60 would be 1, and then a tie to 0.
+        {"rounded once at the subnormal's last bit", {1.0, 0x1p-60}, -1075, tiny},
+        {"scaled up from the bottom", {tiny}, 2000, 0x1p926},
+        {"the largest double", {2.0 - 0x1p-52}, 1023, 0x1.fffffffffffffp1023},
+        {"rounded up to infinity", {2.0 - 0x1p-52, 0x1p-53}, 1023, INF_},
+        {"beyond the range", {-1.0}, 1024, -INF_},
+        // What cannot be kept makes the sum NaN, whatever else it holds.
+        {"an infinity", {1.0, INF_, -INF_}, 0, std::numeric_limits<double>::quiet_NaN()},
+        {"a NaN",
+         {std::numeric_limits<double>::quiet_NaN()},
+         0,
+         std::numeric_limits<double>::quiet_NaN()},
+        {"a term of 2^32", {0x1p32}, 0, std::numeric_limits<double>::quiet_NaN()},
+        {"the largest term kept", {0x1p32 - 0x1p-20, -0x1p32 + 0x1p-20, 0x1p-1074}, 0, tiny},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExactSum sum;
+        for (const double t : c.terms) {
+            add(sum, t);
+        }
+        const double got = rounded(sum, c.e);
+        if (std::isnan(c.want)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+            continue;
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(std::signbit(got), std::signbit(c.want));
+        // Rounding leaves the sum as it was.
+        EXPECT_EQ(rounded(sum, c.e), got);
+    }
 }
 
 // ---------------------------------------------------------------- the double-length residual
@@ -194,17 +263,91 @@ TEST(DoubleLengthResidual, IsExactWherePlainArithmeticRoundsAtEveryScale) {
     }
 }
 
+// A row (u, 1, -u, 1), u = 1 + 2^-52, against the column (u 2^93, 2^-80, u 2^93, -2^-80 +
+// 2^-130): the products u^2 2^93 cancel, and so must the rest of their rounding, 2^-11, while
+// 2^-80 and -2^-80 + 2^-130 leave -2^-130 behind them. A double-length sum carries 2^-80 in
+// the low part beside 2^-11, where it is rounded away, and gives 2^-80 - 2^-130.
+TEST(DoubleLengthResidual, KeepsWhatRemainsWhereProductsCancelPastDoubleLength) {
+    constexpr double u = 1.0 + 0x1p-52;
+    constexpr Complex o{0, 0};
+    constexpr Complex l{1, 0};
+    const ComplexMatrix a = matrix(4, {{u, 0},
+                                       l,
+                                       {-u, 0},
+                                       l,  //
+                                       o,
+                                       l,
+                                       o,
+                                       o,  //
+                                       o,
+                                       o,
+                                       l,
+                                       o,  //
+                                       o,
+                                       o,
+                                       o,
+                                       l});
+    const ComplexMatrix x = matrix(4, {l,
+                                       {u * 0x1p93, 0},
+                                       o,
+                                       o,  //
+                                       o,
+                                       {0x1p-80, 0},
+                                       o,
+                                       o,  //
+                                       o,
+                                       {u * 0x1p93, 0},
+                                       l,
+                                       o,  //
+                                       o,
+                                       {-0x1p-80 + 0x1p-130, 0},
+                                       o,
+                                       l});
+    ComplexMatrix r{};
+    double_length_residual(a, x, 4, r);
+    EXPECT_EQ(r[0][1].r, -0x1p-130);
+    EXPECT_EQ(r[0][1].i, 0.0);
+}
+
+// Accurate inverses of matrices whose entries span many orders of magnitude, where the
+// products of one entry cancel far past double length: every part of every entry is the
+// exact residual rounded once (residual_fixtures.py works it out in rational arithmetic).
+TEST(DoubleLengthResidual, IsTheExactResidualRoundedOnceOnScaledMatrices) {
+    const auto load = [](const std::uint64_t* words, int n) {
+        ComplexMatrix m{};
+        for (int k = 0; k < n * n; ++k) {
+            m[k / n][k % n] = {std::bit_cast<double>(words[2 * k]),
+                               std::bit_cast<double>(words[2 * k + 1])};
+        }
+        return m;
+    };
+    for (const residual_fixtures::Fixture& f : residual_fixtures::FIXTURES) {
+        SCOPED_TRACE(f.what);
+        ComplexMatrix r{};
+        double_length_residual(load(f.a, f.n), load(f.x, f.n), f.n, r);
+        const ComplexMatrix want = load(f.r, f.n);
+        for (int p = 0; p < f.n; ++p) {
+            for (int q = 0; q < f.n; ++q) {
+                SCOPED_TRACE(testing::Message() << "entry " << p << ", " << q);
+                EXPECT_EQ(r[p][q].r, want[p][q].r);
+                EXPECT_EQ(r[p][q].i, want[p][q].i);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the error ratio
 
-TEST(LargestErrorRatio, IsTheLargestColumnErrorOverItsSize) {
-    // X = diag(2, 4), R = [[0, 2^-10], [2^-20, 0]]: D = X R = [[0, 2^-9], [2^-18, 0]], so the
+TEST(ErrorEstimateRatio, IsTheLargestColumnErrorOverItsSize) {
+    // X = diag(2, 4i) and A = (I - R) X^-1 = [[1/2, 2^-12 i], [-2^-21 i, -i/4]], so that
+    // R = I - A X = [[0, 2^-10], [2^-20 i, 0]]: D = X R = [[0, 2^-9], [-2^-18, 0]], so the
     // ratios are 2^-18 / 2 and 2^-9 / 4.
+    const ComplexMatrix a = matrix(2, {{0.5, 0}, {0, 0x1p-12}, {0, -0x1p-21}, {0, -0.25}});
     const ComplexMatrix x = matrix(2, {{2, 0}, {0, 0}, {0, 0}, {0, 4}});
-    const ComplexMatrix r = matrix(2, {{0, 0}, {0x1p-10, 0}, {0, 0x1p-20}, {0, 0}});
-    EXPECT_EQ(largest_error_ratio(x, r, 2), 0x1p-11);
+    EXPECT_EQ(error_estimate_ratio(a, x, 2), 0x1p-11);
     // A zero column of X has an infinite ratio, also where D is zero there (not 0 / 0).
     const ComplexMatrix zero_column = matrix(2, {{0, 0}, {1, 0}, {0, 0}, {1, 0}});
-    EXPECT_EQ(largest_error_ratio(zero_column, ComplexMatrix{}, 2), INF);
+    EXPECT_EQ(error_estimate_ratio(ComplexMatrix{}, zero_column, 2), INF);
 }
 
 // ---------------------------------------------------------------- the verdict
@@ -223,6 +366,22 @@ std::string verdict(int n, const ComplexMatrix& a, const ComplexMatrix& x, const
     return err.text();
 }
 
+// A = [[-2^54, 0], [-2^54, 0]] and X = [[1, -1], [1, -1]]: R = I - A X = [[2^54 + 1, -2^54],
+// [2^54, 1 - 2^54]], whose 1s lie below the rounding of R to double (2^54 + 1 rounds to 2^54,
+// 1 - 2^54 to -2^54). X R = [[1, -1], [1, -1]]: the error is the whole of X, ratio 1; from R
+// rounded, X R would be zero and X would pass. d = (2^54, 2^54) makes it singular.
+TEST(ErrorEstimateRatio, FormsTheEstimateFromEveryBitOfTheResidual) {
+    const ComplexMatrix a = matrix(2, {{-0x1p54, 0}, {0, 0}, {-0x1p54, 0}, {0, 0}});
+    const ComplexMatrix x = matrix(2, {{1, 0}, {-1, 0}, {1, 0}, {-1, 0}});
+    const ComplexMatrix e = matrix(2, {{-0x1p54, 0}, {0x1p54, 0}, {-0x1p54, 0}, {0x1p54, 0}});
+    ComplexMatrix r{};
+    double_length_residual(a, x, 2, r);
+    EXPECT_EQ(r[0][0].r, 0x1p54);
+    EXPECT_EQ(r[1][1].r, -0x1p54);
+    EXPECT_EQ(error_estimate_ratio(a, x, 2), 1.0);
+    EXPECT_EQ(verdict(2, a, x, e), SINGULAR);
+}
+
 // A = [[1, 0], [b, 1/s]], X = diag(1, s): A X = [[1, 0], [b, 1]] exactly, so R = -b at
 // (1, 0), and D = X R = -s b there: column 0 has the ratio s b / 1. The residual test passes
 // (||I - A X||_1 = b, below 60 eps s). With s = 2^60 the plain residual cannot settle it
@@ -238,9 +397,7 @@ TEST(ForwardError, AcceptsARatioUpToTheLimitAndNotTheNextDouble) {
             const ComplexMatrix a = matrix(2, {{1, 0}, {0, 0}, {b, 0}, {1 / s, 0}});
             const ComplexMatrix x = matrix(2, {{1, 0}, {0, 0}, {0, 0}, {s, 0}});
             const ComplexMatrix e = matrix(2, {{1, 0}, {0, 0}, {b, 0}, {1, 0}});
-            ComplexMatrix r{};
-            double_length_residual(a, x, 2, r);
-            EXPECT_EQ(largest_error_ratio(x, r, 2), ratio);
+            EXPECT_EQ(error_estimate_ratio(a, x, 2), ratio);
             // d = (1, 1): eps x 1 is far below 2^-10.
             EXPECT_EQ(verdict(2, a, x, e), ratio == next ? NOT_ACCURATE : "");
         }
@@ -390,9 +547,7 @@ TEST(ForwardError, SettlesWellConditionedInversesWithoutTheDoubleLengthResidual)
             back_substitute(ws);
             error_analysis(ws);
             EXPECT_TRUE(plain_residual_settles(ws));
-            ComplexMatrix r{};
-            double_length_residual(ws.a_copy, ws.inv, n, r);
-            EXPECT_LE(largest_error_ratio(ws.inv, r, n), FORWARD_ERROR_LIMIT / 1000);
+            EXPECT_LE(error_estimate_ratio(ws.a_copy, ws.inv, n), FORWARD_ERROR_LIMIT / 1000);
             check_inverse(ws);
             EXPECT_TRUE(ws.error_lines.empty());
         }

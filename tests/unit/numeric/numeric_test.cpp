@@ -21,6 +21,7 @@
 #include "numeric/error_analysis.hpp"
 #include "numeric/forward_eliminate.hpp"
 #include "numeric/row_operations.hpp"
+#include "output/matrix_text.hpp"
 #include "test_support.hpp"
 #include "workspace/error_stop.hpp"
 #include "workspace/workspace.hpp"
@@ -415,6 +416,115 @@ TEST(ComplexDet, NeverTestsTheLastPivot) {
     EXPECT_EQ(zero.i, 0.0);
 }
 
+// The printed determinants of the inverse and of the error matrix: a pivot counts as zero only
+// when it is exactly zero or NaN, and the product of the pivots is carried as m x 2^e. Each
+// value is worked out by hand in powers of two; the gate's product, beside it, shows what
+// plain arithmetic and the gate's tolerance make of the same matrix.
+TEST(ComplexDet, CarriesTheProductOfThePivotsBeyondTheRangeOfDouble) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Complex o{0, 0};
+    struct Case {
+        const char* what;
+        int n;
+        ComplexMatrix m;
+        ScaledComplex want;  // determinant(.., EXACT).carried
+        Complex gate;        // determinant(.., BELOW_TOLERANCE).product
+    };
+    const Complex big{0x1p332, 0};
+    const Complex small{0x1p-332, 0};
+    const Case cases[] = {
+        // 2^1328, about 1e400: the plain product overflows.
+        {"a determinant of about 1e400",
+         4,
+         matrix(4, {big, o, o, o, o, big, o, o,  //
+                    o, o, big, o, o, o, o, big}),
+         {{1, 0}, 1328},
+         {inf, 0}},
+        // 2^-1328, about 1e-400: the plain product underflows, and the gate's tolerance
+        // already counts each pivot as zero.
+        {"a determinant of about 1e-400",
+         4,
+         matrix(4, {small, o, o, o, o, small, o, o,  //
+                    o, o, small, o, o, o, o, small}),
+         {{1, 0}, -1328},
+         {0, 0}},
+        // (1 + i)^4 2^1200 = -4 x 2^1200: each partial product brought back between 1 and 2.
+        {"complex pivots",
+         4,
+         matrix(4, {{0x1p300, 0x1p300},
+                    o,
+                    o,
+                    o,  //
+                    o,
+                    {0x1p300, 0x1p300},
+                    o,
+                    o,  //
+                    o,
+                    o,
+                    {0x1p300, 0x1p300},
+                    o,  //
+                    o,
+                    o,
+                    o,
+                    {0x1p300, 0x1p300}}),
+         {{-1, 0}, 1202},
+         {-inf, NaN}},
+        // Rows (1, 2) and (2, 4): the last pivot is exactly zero.
+        {"an exact zero", 2, matrix(2, {{1, 0}, {2, 0}, {2, 0}, {4, 0}}), {{0, 0}, 0}, {0, 0}},
+        // A pivot of 2^-280, about 1e-84, below the gate's 1e-50: the gate's elimination counts
+        // it as zero and finds no usable row below; here the determinant is exactly 1.
+        {"a pivot of 1e-84 that does not count as zero",
+         2,
+         matrix(2, {{0x1p-280, 0}, o, o, {0x1p280, 0}}),
+         {{1, 0}, 0},
+         {0, 0}},
+        // A pivot of 2^-600, whose square, 2^-1200, is zero in double; yet the multiplier of
+        // the row below comes out exactly 1: ((2^-600, 1), (2^-600, 2)) has the determinant
+        // 2^-600.
+        {"the division by a pivot whose square underflows",
+         2,
+         matrix(2, {{0x1p-600, 0}, {1, 0}, {0x1p-600, 0}, {2, 0}}),
+         {{1, 0}, -600},
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScaledComplex got = determinant(c.n, c.m, ZeroPivot::EXACT).carried;
+        EXPECT_EQ(got.m.r, c.want.m.r);
+        EXPECT_EQ(got.m.i, c.want.m.i);
+        EXPECT_EQ(got.e, c.want.e);
+        const Complex gate = determinant(c.n, c.m, ZeroPivot::BELOW_TOLERANCE).product;
+        EXPECT_TRUE(same_value(gate.r, c.gate.r) && same_value(gate.i, c.gate.i))
+            << "(" << gate.r << ", " << gate.i << ")";
+    }
+}
+
+// The texts the run prints for them: 1e100 and 1e-100 are not powers of two, and their
+// fourth powers, 1.00000000000000006e400 and 1.00000000000000008e-400 to 18 digits (worked out
+// from the doubles in rational arithmetic), print as 1e400 and 1e-400.
+TEST(ComplexDet, PrintsADeterminantOf1e400And1eMinus400) {
+    const Complex o{0, 0};
+    struct Case {
+        double d;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e100, "(1.00000e+400 , 0.00000e+000)"},
+        {1e-100, "(1.00000e-400 , 0.00000e+000)"},
+        {-1e-100, "(1.00000e-400 , 0.00000e+000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        const Complex d{c.d, 0};
+        const ScaledComplex det =
+            determinant(4, matrix(4, {d, o, o, o, o, d, o, o, o, o, d, o, o, o, o, d}),
+                        ZeroPivot::EXACT)
+                .carried;
+        char text[SCALED_ENTRY_TEXT_MAX];
+        EXPECT_EQ(std::string(text, format_scaled_entry(text, det, ")")), c.text);
+    }
+}
+
 TEST(ComplexDet, LeavesTheCallersMatrixUntouched) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> part(-1.0, 1.0);
@@ -696,12 +806,16 @@ TEST(CheckInverse, ReportsAnInverseWithAnyInfiniteOrNaNPart) {
 
 // The 2 x 2 identity as input and inverse, err_mat the identity but for the entries given:
 // ||A||_1 = ||X||_1 = 1, so the limit is 30 x 2 x 2^-53 = 60 eps and ||I - err_mat||_1 is
-// the largest column sum of |re| + |im| of the differences. An inverse the test fails gets
-// its line whatever its forward error would be.
-TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
+// the largest column sum of |re| + |im| of the differences. The test no longer decides the
+// run: the line is the forward-error verdict's, and A X is exactly the identity here but in
+// the last four cases. An infinite input (no run reads one) makes d_0 infinite and the
+// residual NaN: singular to working precision; a NaN one makes d_0 NaN: not accurate. With
+// a_00 = 1e300 and x_00 = 1e10, (A X)_00 overflows and d_0 is infinite: singular again.
+TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormXAndDecidesNothing) {
     constexpr double eps = 0x1p-53;
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::string NOT_ACCURATE = "cmatinv: the inverse is not accurate\n";
+    const std::string SINGULAR = "cmatinv: the matrix is singular to working precision\n";
     struct Change {
         int row;
         int col;
@@ -711,6 +825,7 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
         const char* what;
         std::vector<Change> err_mat;
         bool accepted;
+        std::string line = "";
         Complex a_entry = {1, 0};  // a_copy[0][0]
         Complex x_entry = {1, 0};  // inv[0][0]
     };
@@ -728,12 +843,17 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
         {"a column over the limit", {{0, 1, {40 * eps, 0}}, {1, 1, {1 - 21 * eps, 0}}}, false},
         {"NaN in the error matrix", {{1, 1, {1, NaN}}}, false},
         {"infinity in the error matrix", {{0, 1, {-inf, 0}}}, false},
-        {"infinite input, finite inverse", {}, false, {inf, 0}},
-        {"NaN input", {}, false, {1, NaN}},
+        {"infinite input, finite inverse", {}, false, SINGULAR, {inf, 0}},
+        {"NaN input", {}, false, NOT_ACCURATE, {1, NaN}},
         // 60 eps x 1e300 x 1e10 = 6.7e295 from the left; 1e300 x 1e10 first would be inf and
         // accept anything.
-        {"limit formed from the left", {{0, 0, {1 - 1e296, 0}}}, false, {1e300, 0}, {1e10, 0}},
-        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, true, {1e300, 0}, {1e10, 0}},
+        {"limit formed from the left",
+         {{0, 0, {1 - 1e296, 0}}},
+         false,
+         SINGULAR,
+         {1e300, 0},
+         {1e10, 0}},
+        {"below that limit", {{0, 0, {1 - 1e295, 0}}}, true, SINGULAR, {1e300, 0}, {1e10, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -748,9 +868,7 @@ TEST(CheckInverse, ResidualTestAcceptsUpToThirtyTimesNEpsNormANormX) {
             ws.err_mat[change.row][change.col] = change.entry;
         }
         EXPECT_EQ(inverse_is_accurate(ws), c.accepted);
-        if (!c.accepted) {
-            EXPECT_EQ(check_line(ws), NOT_ACCURATE);
-        }
+        EXPECT_EQ(check_line(ws), c.line);
     }
 }
 

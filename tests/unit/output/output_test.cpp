@@ -110,6 +110,51 @@ struct EntryCase {
     const char* text;
 };
 
+// m x 2^e, each text worked out in rational arithmetic (Python's fractions): the exact value
+// rounded to 17 significant digits, to nearest, then to six half up. Within the normal range
+// the text is format_number's; below and beyond it the exponent takes the digits it needs.
+TEST(ScaledNumberFormat, WritesValuesBeyondTheRangeOfDoubleWithTheExponentDigitsTheyNeed) {
+    struct Case {
+        const char* what;
+        double m;
+        int e;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1e400", 0x1.b4ec7f91973ffp-1, 1329, "1.00000e+400"},
+        {"1e-400", 0x1.2bfcfc0f923dfp+0, -1329, "1.00000e-400"},
+        {"1.234567e400", 0x1.0db4b39eedb08p+0, 1329, "1.23457e+400"},
+        {"-4.5e-1234", -0x1.e1412021f4b75p+1, -4099, "-4.50000e-1234"},
+        {"9.9999951e400 carries a decade", 0x1.1113c6f611e3bp+2, 1330, "1.00000e+401"},
+        // 1.2345649999999999812e309: rounded to 17 digits, 1.2345650000000000, then up.
+        {"17 digits carry into the seventh", 0x1.b7850cfabc4bap+0, 1026, "1.23457e+309"},
+        // 1.23456499999999995201e321: an 18th digit of 5 with more behind it rounds up.
+        {"17 digits round up a 5 not alone", 0x1.8fbda95633f6ep+0, 1066, "1.23457e+321"},
+        {"2^1024", 0x1p0, 1024, "1.79769e+308"},
+        {"the smallest subnormal", 0x1p0, -1074, "4.94066e-324"},
+        {"between the subnormals", 0x1.0000000000001p+0, -1060, "8.09477e-320"},
+        {"-2^21500", -0x1p0, 21500, "-1.39607e+6472"},
+        {"2^-21500", 0x1p0, -21500, "7.16297e-6473"},
+        {"the largest e", 0x1.fffffffffffffp+0, 32767, "1.41546e+9864"},
+        {"the smallest e", 0x1p0, -32767, "1.41297e-9864"},
+        {"a subnormal m at the smallest e", 0x0.0000000000001p-1022, -32767, "6.98099e-10188"},
+        {"in range", 0x1.8p+0, 10, "1.53600e+003"},
+        {"the largest double", 0x1.fffffffffffffp+0, 1023, "1.79769e+308"},
+        {"a subnormal m brought into range", 0x0.0000000000001p-1022, 1074, "1.00000e+000"},
+        {"zero", 0.0, 5000, "0.00000e+000"},
+        {"negative zero", -0.0, -5000, "0.00000e+000"},
+        {"infinity", std::numeric_limits<double>::infinity(), 5000, "1.#INF0e+000"},
+        {"the NaN of an invalid operation", from_bits(0xFFF8000000000000), -5000, "-1.#IND0e+000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char buffer[SCALED_NUMBER_TEXT_MAX + 1] = {};
+        char* end = format_scaled_number(buffer, c.m, c.e);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(end - buffer)), c.text);
+        EXPECT_LE(end - buffer, SCALED_NUMBER_TEXT_MAX);
+    }
+}
+
 TEST(MatrixText, WritesEntriesWithTheSitesTail) {
     const EntryCase cases[] = {
         {"record file, first columns",
