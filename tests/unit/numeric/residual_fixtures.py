@@ -13,7 +13,7 @@ from 0.88 to 1e45, and from 7e-15 to 8.9e82), and a 10 x 10 D1 B D2 with B of Ga
 integers from -9 to 9 and D1, D2 diagonal powers of ten from 1e-15 to 1e40, drawn by
 Python's random with the seed 29.
 
-Usage: tests/unit/residual_fixtures.py > tests/unit/residual_fixtures.hpp
+Usage: tests/unit/numeric/residual_fixtures.py > tests/unit/numeric/residual_fixtures.hpp
 """
 
 import os
