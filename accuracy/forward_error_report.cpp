@@ -7,11 +7,12 @@
 // of the inverse), its screen text kept in memory and its result files sent to a temporary
 // folder; the outcome is read from the run's error lines, and the determinants the run
 // printed (of the input, the inverse and the error matrix) from its screen text, as the user
-// reads them. Beside it, for every finite inverse, the parts of the verdict, so that the
-// report can tell who flagged an inverse and table the verdict at other limits: the residual
-// test alone (inverse_is_accurate), the smallest and largest diagonal entry of |A| |X|,
-// whether the plain residual settles the estimate, and the double-length error ratio, formed
-// here whether the run needed it or not.
+// reads them. Beside it, for every finite inverse, the parts of the forward-error verdict, so
+// that the reference can tell which part flagged an inverse, hold the run's outcome to them,
+// and table the verdict at other limits: the smallest and largest diagonal entry of |A| |X|,
+// whether the plain residual settles the estimate, and the exact error estimate ratio, formed
+// here whether the run needed it or not. And the normwise residual test (inverse_is_accurate),
+// which no longer decides a run: what it would have said is tabled for comparison only.
 //
 // Usage: forward_error_report [--subset] [--option=NAME]...
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
@@ -22,6 +23,8 @@
 // Output: "# run options: " and the names given (or "none"), "# families: " and their names,
 // each followed by ";", then one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
+//     (normwise 1 when the normwise residual test passes the inverse, settled 1 when the
+//     plain residual settles the estimate; both 0 for an inverse that is not finite)
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
 //   X the same for the inverse (admitted matrices only)
 //   E the same for the error matrix A X as the run formed it (admitted matrices only)
@@ -489,7 +492,11 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
         d_min = d[0];
         d_max = d[0];
         for (int i = 1; i < n; ++i) {
-            d_min = std::fmin(d_min, d[i]);
+            // A NaN d_i is kept as the smallest, where fmin would drop it: the verdict counts
+            // it below 1/2. The largest matters only when none is.
+            if (std::isnan(d[i]) || d[i] < d_min) {
+                d_min = d[i];
+            }
             d_max = std::fmax(d_max, d[i]);
         }
         ratio = error_estimate_ratio(ws.a_copy, ws.inv, n);
