@@ -42,7 +42,8 @@ determinant of A' with its sign of the row exchanges, times the powers of two of
 
 Usage: exact_inverse.py [--check] [--detail] < dump
   The dump may hold several reports one after the other, each made with its own run options
-  (forward_error_report --option=NAME); each is tabled on its own under its options.
+  (forward_error_report --option=NAME) on the same matrices; each is tabled on its own under
+  its options, and then all of them side by side, family by family.
   --check   exit 1 when a run ends with status 0 and an error above 1e-5 (an exactly
             singular matrix that reaches the verdict unflagged among them), when the
             forward-error verdict flags an inverse accurate to 5e-6 (a false alarm), or when
@@ -419,6 +420,14 @@ def determinant_fault(printed):
     return printed is None or printed == (0, 0)
 
 
+def run_class(outcome):
+    """Status 0, flagged or refused: what the side-by-side table follows from report to
+    report."""
+    if outcome == "passes":
+        return "status 0"
+    return "refused" if outcome.startswith("refused") else "flagged"
+
+
 class Family:
     """What the tables say of one family."""
 
@@ -441,6 +450,8 @@ class Family:
         self.det_above = dict.fromkeys(DETERMINANTS, 0)
         self.det_worst = dict.fromkeys(DETERMINANTS)
         self.det_worst0 = dict.fromkeys(DETERMINANTS)
+        # Per class of outcome (run_class) a count; per matrix its class, in report order.
+        self.classes = []
 
     def flagged_worse(self):
         return sum(self.worse_flagged.values())
@@ -458,6 +469,7 @@ class Family:
         for which in DETERMINANTS:
             self.det_worst[which] = larger(self.det_worst[which], other.det_worst[which])
             self.det_worst0[which] = larger(self.det_worst0[which], other.det_worst0[which])
+        self.classes += other.classes
 
 
 def slashed(values, keys, form=str):
@@ -472,6 +484,7 @@ class Report:
         self.options = options
         self.rows = [Family(name) for name in families]
         self.everything = Family("all")
+        self.keys = []              # (family, n, sample, A's words) of each record, in order
         self.singular_reaching = 0
         self.singular_flagged = 0
         self.problems = []
@@ -493,6 +506,8 @@ def measure(options, families, records, detail):
         n, outcome = rec["n"], rec["outcome"]
         row = report.rows[rec["family"]]
         row.matrices += 1
+        row.classes.append(run_class(outcome))
+        report.keys.append((rec["family"], n, rec["sample"], tuple(rec["words"]["A"])))
         name = "%s, n = %d, sample %d" % (row.name, n, rec["sample"])
         a = matrix(rec["words"]["A"], n)
         admitted = not outcome.startswith("refused")
@@ -654,6 +669,40 @@ def print_tables(report):
         print("PROBLEM: " + problem)
 
 
+def print_side_by_side(reports):
+    """The reports one beside the other, family by family, a line per report. They must be of
+    the same matrices, else there is nothing to compare and the report ends."""
+    first = reports[0]
+    for other in reports[1:]:
+        if other.keys != first.keys:
+            sys.exit("exact_inverse.py: the reports with run options %r and %r are not of the"
+                     " same matrices" % (first.options, other.options))
+    print()
+    print("The reports side by side; a changed outcome is counted against the first report"
+          " (run options %s):" % first.options)
+    print()
+    print("| family | run options | status 0: error at most 5e-6 / 5e-6 .. 1e-5 / above 1e-5"
+          " | false alarms | flagged, worse | refused | worst error at status 0"
+          " | determinants read 0 or not finite | outcome changed: to status 0 / to flagged /"
+          " to refused |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|")
+    for k in range(len(first.rows) + 1):
+        for report in reports:
+            row = report.rows[k] if k < len(first.rows) else report.everything
+            base = first.rows[k] if k < len(first.rows) else first.everything
+            if report is first:
+                changed = "-"
+            else:
+                moved = [now for was, now in zip(base.classes, row.classes) if was != now]
+                changed = " / ".join(str(moved.count(c))
+                                     for c in ("status 0", "flagged", "refused"))
+            print("| %s | %s | %d / %d / %d | %d | %d | %d | %s | %d | %s |" % (
+                row.name if report is first else "", report.options, row.ok0, row.within0,
+                row.beyond0, sum(row.false_alarms.values()), row.flagged_worse(),
+                sum(row.refused.values()), show_worst(row.worst0),
+                sum(row.det_faults[w] for w in CHECKED_DETERMINANTS), changed))
+
+
 def main():
     options = sys.argv[1:]
     if any(option not in ("--check", "--detail") for option in options):
@@ -666,6 +715,8 @@ def main():
         print()
         reports.append(measure(run_options, families, records, detail))
         print_tables(reports[-1])
+    if len(reports) > 1:
+        print_side_by_side(reports)
     failed = any(report.problems for report in reports)
     return 1 if "--check" in options and failed else 0
 

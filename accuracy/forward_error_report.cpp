@@ -20,6 +20,8 @@
 //             ten nearly singular, the one growth 2^(n-1))
 //   --option=NAME
 //             every run with the run option NAME (take_run_option); the program has none yet
+//             that bears on the inverse. A report made so is piped to exact_inverse.py after
+//             the one without, and the two are tabled side by side
 // Output: "# run options: " and the names given (or "none"), "# families: " and their names,
 // each followed by ";", then one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
@@ -361,12 +363,14 @@ Dense reported_matrix(int which, int& n) {
     return {1.0, 1e155, 2.0, 3e155};
 }
 
-// Takes the run option `name` (--option=NAME) for every run of the report. The program has no
-// run options yet, so every name is refused. When it has them, this is where a name fills
-// the run's options struct, which run_on_matrix then hands to the run, so that a second
-// report of every family can be made with them and tabled beside the first.
-bool take_run_option(const char* name) {
+// Takes the run option `name` (--option=NAME) into `options`, which every run of the report
+// is given (the workspace's Options), so that the families can be reported again with it and
+// tabled beside the first report (exact_inverse.py). The program has no run option yet that
+// bears on the inverse (--no-wait only skips the key at the end, which these runs never
+// reach), so every name is refused; one that does gets its line here.
+bool take_run_option(const char* name, Options& options) {
     static_cast<void>(name);
+    static_cast<void>(options);
     return false;
 }
 
@@ -527,13 +531,15 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
 int main(int argc, char** argv) {
     using namespace cmatinv::bench;
     bool subset = false;
+    cmatinv::Options run_options;
     std::string options;
     constexpr std::string_view OPTION = "--option=";
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (arg == "--subset") {
             subset = true;
-        } else if (arg.starts_with(OPTION) && take_run_option(argv[k] + OPTION.size())) {
+        } else if (arg.starts_with(OPTION) &&
+                   take_run_option(argv[k] + OPTION.size(), run_options)) {
             options += " ";
             options += arg.substr(OPTION.size());
         } else if (arg.starts_with(OPTION)) {
@@ -550,6 +556,7 @@ int main(int argc, char** argv) {
         const RunFolder folder("forward_error_report");
         ScreenText screen;
         static cmatinv::Workspace ws(nullptr, screen.stream(), sink);
+        ws.options = run_options;
         std::printf("# run options:%s\n", options.empty() ? " none" : options.c_str());
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {
