@@ -7,11 +7,12 @@
 // of the inverse), its screen text kept in memory and its result files sent to a temporary
 // folder; the outcome is read from the run's error lines, and the determinants the run
 // printed (of the input, the inverse and the error matrix) from its screen text, as the user
-// reads them. Beside it, for every finite inverse, the parts of the verdict, so that the
-// report can tell who flagged an inverse and table the verdict at other limits: the residual
-// test alone (inverse_is_accurate), the smallest and largest diagonal entry of |A| |X|,
-// whether the plain residual settles the estimate, and the double-length error ratio, formed
-// here whether the run needed it or not.
+// reads them. Beside it, for every finite inverse, the parts of the forward-error verdict, so
+// that the reference can tell which part flagged an inverse, hold the run's outcome to them,
+// and table the verdict at other limits: the smallest and largest diagonal entry of |A| |X|,
+// whether the plain residual settles the estimate, and the exact error estimate ratio, formed
+// here whether the run needed it or not. And the normwise residual test (inverse_is_accurate),
+// which no longer decides a run: what it would have said is tabled for comparison only.
 //
 // Usage: forward_error_report [--subset] [--option=NAME]...
 //   --subset  n = 2, 3, 5, 8, 12 and 20 and one matrix of each family and n (for CI)
@@ -19,9 +20,13 @@
 //             ten nearly singular, the one growth 2^(n-1))
 //   --option=NAME
 //             every run with the run option NAME (take_run_option); the program has none yet
+//             that bears on the inverse. A report made so is piped to exact_inverse.py after
+//             the one without, and the two are tabled side by side
 // Output: "# run options: " and the names given (or "none"), "# families: " and their names,
 // each followed by ";", then one matrix after the other:
 //   M family n sample outcome normwise settled ratio d_min d_max
+//     (normwise 1 when the normwise residual test passes the inverse, settled 1 when the
+//     plain residual settles the estimate; both 0 for an inverse that is not finite)
 //   A 2 n n words: the parts of A row by row, real part then imaginary part
 //   X the same for the inverse (admitted matrices only)
 //   E the same for the error matrix A X as the run formed it (admitted matrices only)
@@ -358,12 +363,14 @@ Dense reported_matrix(int which, int& n) {
     return {1.0, 1e155, 2.0, 3e155};
 }
 
-// Takes the run option `name` (--option=NAME) for every run of the report. The program has no
-// run options yet, so every name is refused. When it has them, this is where a name fills
-// the run's options struct, which run_on_matrix then hands to the run, so that a second
-// report of every family can be made with them and tabled beside the first.
-bool take_run_option(const char* name) {
+// Takes the run option `name` (--option=NAME) into `options`, which every run of the report
+// is given (the workspace's Options), so that the families can be reported again with it and
+// tabled beside the first report (exact_inverse.py). The program has no run option yet that
+// bears on the inverse (--no-wait only skips the key at the end, which these runs never
+// reach), so every name is refused; one that does gets its line here.
+bool take_run_option(const char* name, Options& options) {
     static_cast<void>(name);
+    static_cast<void>(options);
     return false;
 }
 
@@ -489,7 +496,11 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
         d_min = d[0];
         d_max = d[0];
         for (int i = 1; i < n; ++i) {
-            d_min = std::fmin(d_min, d[i]);
+            // A NaN d_i is kept as the smallest, where fmin would drop it: the verdict counts
+            // it below 1/2. The largest matters only when none is.
+            if (std::isnan(d[i]) || d[i] < d_min) {
+                d_min = d[i];
+            }
             d_max = std::fmax(d_max, d[i]);
         }
         ratio = error_estimate_ratio(ws.a_copy, ws.inv, n);
@@ -520,13 +531,15 @@ void report(Workspace& ws, ScreenText& screen, int family, const Dense& a, int n
 int main(int argc, char** argv) {
     using namespace cmatinv::bench;
     bool subset = false;
+    cmatinv::Options run_options;
     std::string options;
     constexpr std::string_view OPTION = "--option=";
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
         if (arg == "--subset") {
             subset = true;
-        } else if (arg.starts_with(OPTION) && take_run_option(argv[k] + OPTION.size())) {
+        } else if (arg.starts_with(OPTION) &&
+                   take_run_option(argv[k] + OPTION.size(), run_options)) {
             options += " ";
             options += arg.substr(OPTION.size());
         } else if (arg.starts_with(OPTION)) {
@@ -543,6 +556,7 @@ int main(int argc, char** argv) {
         const RunFolder folder("forward_error_report");
         ScreenText screen;
         static cmatinv::Workspace ws(nullptr, screen.stream(), sink);
+        ws.options = run_options;
         std::printf("# run options:%s\n", options.empty() ? " none" : options.c_str());
         std::printf("# families:");
         for (const FamilyInfo& f : FAMILIES) {
